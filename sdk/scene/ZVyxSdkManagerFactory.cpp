@@ -3,6 +3,7 @@
 // until its class exists. Markers, constraints and characters come from the table the characters
 // library installs (RegisterCharacterClasses); exporters and importers from the one the VYX
 // format library installs. Neither library is linked by this one.
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "sdk/io/ZVyxMediaConverter.h"
@@ -10,7 +11,6 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
-#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 
 namespace vyxplugins_200602

@@ -75,7 +75,8 @@ bool ZVyxReaderVyx6::FileOpen(const char* fileName)
     if (!mOwnFile->FileOpen(path.Buffer(), false, false, &info))
     {
         int code = mOwnFile->GetLastErrorID();
-        mStatus.SetErrorCodeWithText(StatusOfFileError(code), mOwnFile->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(StatusOfFileError(code),
+                                     mOwnFile->GetLastErrorString());
         return false;
     }
     if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
@@ -181,7 +182,8 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
             if (!mFile->OpenMainSection())
             {
                 int code = mFile->GetLastErrorID();
-                mStatus.SetErrorCodeWithText(StatusOfFileError(code), mFile->GetLastErrorString());
+                mStatus.SetErrorCodeWithText(StatusOfFileError(code),
+                                             mFile->GetLastErrorString());
                 ok = false;
             }
         }

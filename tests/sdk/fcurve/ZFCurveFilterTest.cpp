@@ -1,6 +1,6 @@
 // The filter base (identity, span, key span) and the constant-key reducer.
-#include "sdk/fcurve/ZFCurveFilter.h"
 #include "sdk/fcurve/ZFCurveClasses.h"
+#include "sdk/fcurve/ZFCurveFilter.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"

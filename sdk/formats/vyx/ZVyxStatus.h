@@ -1,8 +1,8 @@
 #pragma once
 // ZVyxStatus: the one set of status codes of the format layer. Readers, writers and the import
-// and export front ends all report these, so a front end passes on the code and reason of the
-// reader or writer it ran with no table of its own. The classes that report them derive from
-// it, which gives them the names (ZVyxReader::eFileCorrupted, ZVyxIO::EStatus).
+// and export front ends all report these, so a front end keeps the code of the reader or writer
+// it ran, and its reason, as they are. The classes that report them derive from it, which gives
+// them the names (ZVyxReader::eFileCorrupted, ZVyxIO::EStatus).
 namespace vyxplugins_200602
 {
 struct ZVyxStatus

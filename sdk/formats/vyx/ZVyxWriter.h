@@ -1,6 +1,6 @@
 #pragma once
 // ZVyxWriter, the base of every format's writer, and what it shares with the readers' base
-// (ZVyxReader.h): the SDK manager, a status over the format layer's codes (ZVyxStatus), the message text
+// (ZVyxReader.h): the SDK manager, a status over the class's own message table, the message text
 // the front end copies after each write or read, and the progress callback the front end gives.
 // The writer also keeps the export-version tags it supports and the tag chosen.
 #include "sdk/base/ZDynamicArrayTemplate.h"

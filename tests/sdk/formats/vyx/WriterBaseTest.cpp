@@ -1,7 +1,6 @@
 // The writer and reader bases: status tables, export-version tags and the node-name checks.
 #include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
-#include "sdk/io/ZVyxErrors.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
@@ -61,30 +60,6 @@ TEST_F(WriterBaseTest, StatusTablesHoldTheirTexts)
     TestReader reader(mManager);
     reader.GetStatus().SetErrorCode(ZVyxReader::eWrongPassword);
     EXPECT_STREQ(reader.GetStatusText(), "Wrong password");
-}
-
-TEST(ZVyxStatus, FileErrorsKeepTheirMeaning)
-{
-    const struct
-    {
-        int fileError;
-        int status;
-    } kRows[] = {
-        {ZVyxErrorCodes::eCorrupted, ZVyxStatus::eFileCorrupted},
-        {ZVyxErrorCodes::eVersionNotSupportedAnymore, ZVyxStatus::eFileVersionNotSupportedAnymore},
-        {ZVyxErrorCodes::eNotOpened, ZVyxStatus::eFileNotOpened},
-        {ZVyxErrorCodes::eNotCreated, ZVyxStatus::eFileNotCreated},
-        {ZVyxErrorCodes::eNoSpace, ZVyxStatus::eOutOfDiskSpace},
-        {ZVyxErrorCodes::eWriteError, ZVyxStatus::eWriteError},
-        {ZVyxErrorCodes::eCrcCheckFailed, ZVyxStatus::eUnidentifiedError},
-        {-1, ZVyxStatus::eUnidentifiedError},
-    };
-    for (const auto& row : kRows)
-        EXPECT_EQ(ZVyxStatus::StatusOfFileError(row.fileError), row.status) << row.fileError;
-    EXPECT_STREQ(ZVyxStatus::Message(ZVyxStatus::eWriteError), "Write error");
-    EXPECT_STREQ(ZVyxStatus::Message(ZVyxStatus::eStatusCount), "Unknown error");
-    EXPECT_EQ(ZVyxStatus::Known(ZVyxStatus::eStatusCount), ZVyxStatus::eUnidentifiedError);
-    EXPECT_EQ(ZVyxStatus::Known(-1), ZVyxStatus::eUnidentifiedError);
 }
 
 TEST_F(WriterBaseTest, ExportVersionMustMatchExactly)

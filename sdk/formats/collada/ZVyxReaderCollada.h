@@ -35,9 +35,9 @@ public:
     bool FileOpen(const char* fileName) override;
     bool FileClose() override;
     bool IsFileOpen() override { return mFile != nullptr; }
-    // A new ZStreamOptionsCollada, the caller's; null with eFileNotOpened while no file is open.
+    // A new ZStreamOptionsCollada, the caller's; null with error 3 while no file is open.
     ZStreamOptions* GetReadOptions(bool parse) override;
-    // False with eStreamOptionsNotSet without options; false with eFileCorrupted when the
+    // False with error 6 without options; false with error 0 ("File is corrupted") when the
     // document cannot be read, the status text naming the cause (the first error message of
     // the read) and the caller's scene as it was before the read.
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;

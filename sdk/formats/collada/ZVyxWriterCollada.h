@@ -34,7 +34,7 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override;
     ZStreamOptions* GetWriteOptions() override; // a new ZStreamOptionsCollada, the caller's
-    // False with eStreamOptionsNotSet without options; false, the target untouched, when the document cannot
+    // False with error 4 without options; false, the target untouched, when the document cannot
     // be built or saved.
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
     bool PreprocessScene(ZVyxScene*) override { return false; }

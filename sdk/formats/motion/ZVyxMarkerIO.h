@@ -54,7 +54,7 @@ public:
     explicit ZVyxWriterMotionBase(ZVyxSdkManager* manager);
     ~ZVyxWriterMotionBase() override;
     bool FileCreate(const char* fileName) override;
-    // False also when what was written did not reach the file (eOutOfDiskSpace); the target then keeps
+    // False also when what was written did not reach the file (error 3); the target then keeps
     // its old contents, as it does after a failed Write.
     bool FileClose() override;
     bool IsFileOpen() override { return mFile != nullptr; }

@@ -63,10 +63,9 @@ public:
     }
 
 protected:
-    // The motion options of a read: null (eFileNotOpened or eStreamOptionsNotSet) without a file
-    // or motion options.
+    // The motion options of a read: null (with error 3 or 6) without a file or motion options.
     ZStreamOptionsMotion* BeginRead(ZStreamOptions* options);
-    // New options, or null with eFileNotOpened without a file.
+    // New options, or null with error 3 without a file.
     ZStreamOptionsMotion* NewOptions();
     // The answer of a read: a failure is error 0 with the file's first error or the duplicate
     // names in the message text.
@@ -127,7 +126,7 @@ public:
 // The writer error of a file that cannot be created: "Cannot open file "path" for writing.".
 void ReportFileNotCreatable(ZErrorStatus& status, const char* fileName);
 // Ends a written file: dropped after a failed write (its target keeps its old contents), else
-// closed, a close that lost data being eOutOfDiskSpace. False also without a file (eFileNotOpened).
+// closed, a close that lost data being error 3. False also without a file (error 1).
 template <class File> bool CloseWrittenFile(File*& file, bool failed, ZErrorStatus& status)
 {
     if (!file)
@@ -162,7 +161,7 @@ public:
         if (mFile) FileClose();
     }
     bool FileCreate(const char* fileName) override;
-    // False also when what was written did not reach the file (eOutOfDiskSpace); the target then keeps
+    // False also when what was written did not reach the file (error 3); the target then keeps
     // its old contents.
     bool FileClose() override;
     bool IsFileOpen() override { return mFile != nullptr; }
@@ -175,8 +174,8 @@ protected:
     // missing.
     ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root);
     // BeginWrite, then names with blanks, tabs or line ends (which would break the lines of the
-    // file) refused: eUnidentifiedError with "Spaces are not allowed in <format> node names:" and the names
-    // in the message text; then names longer than the format's reader reads, eUnidentifiedError with
+    // file) refused: error 5 with "Spaces are not allowed in <format> node names:" and the names
+    // in the message text; then names longer than the format's reader reads, error 5 with
     // "Names longer than <maxName> characters are not allowed in <format> files:" and the names.
     ZStreamOptionsMotion* BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
                                           const char* format, int maxName);
@@ -188,7 +187,7 @@ protected:
     // A failed write drops the file: closing it leaves the target as it was.
     bool Fail(int status, const char* text = nullptr);
     // A skeleton deeper than the format's reader takes is refused, so that no file is written
-    // that cannot be read back: eUnidentifiedError with "Skeleton nested deeper than <limit> levels cannot
+    // that cannot be read back: error 5 with "Skeleton nested deeper than <limit> levels cannot
     // be written as <format>.".
     bool FailTooDeep(const char* format, int limit);
 

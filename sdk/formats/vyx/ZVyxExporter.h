@@ -10,7 +10,6 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZStringArray.h"
-#include "sdk/formats/vyx/ZVyxStatus.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -32,9 +31,27 @@ class ZVyxWriter;
 class ZVyxExporter;
 struct ZVyxFormatDescriptor;
 
-class ZVyxIO : public ZHookAllocated, public ZVyxStatus
+class ZVyxIO : public ZHookAllocated
 {
 public:
+    enum EStatus
+    {
+        eFileCorrupted = 0,
+        eFileVersionNotSupportedYet = 1,
+        eFileVersionNotSupportedAnymore = 2,
+        eFileNotOpened = 3,
+        eFileNotCreated = 4,
+        eOutOfDiskSpace = 5,
+        eUninitializedFilename = 6,
+        eUnidentifiedError = 7,
+        eIndexOutOfRange = 8,
+        ePasswordError = 9,
+        eStreamOptionsNotSet = 10,
+        // A write or close failed for a reason other than a full disk.
+        eWriteError = 11,
+        eStatusCount
+    };
+
     explicit ZVyxIO(ZVyxSdkManager* manager);
     virtual ~ZVyxIO();
     ZVyxIO(const ZVyxIO&) = delete;

@@ -55,17 +55,16 @@ private:
     ZString mWhat;
 };
 
-// The importer's status for a reader's that refused to open or read its file: the reader's own
-// for a file that is damaged, of another version or not there, else unidentified.
+// The importer's status for a reader's that refused to open its file.
 int ImporterStatusOfOpen(int readerStatus)
 {
     switch (readerStatus)
     {
-    case ZVyxStatus::eFileCorrupted:
-    case ZVyxStatus::eFileVersionNotSupportedYet:
-    case ZVyxStatus::eFileVersionNotSupportedAnymore:
-    case ZVyxStatus::eFileNotOpened: return readerStatus;
-    default: return ZVyxStatus::eUnidentifiedError;
+    case ZVyxReader::eFileCorrupted: return ZVyxIO::eFileCorrupted;
+    case ZVyxReader::eFileVersionNotSupportedYet: return ZVyxIO::eFileVersionNotSupportedYet;
+    case ZVyxReader::eFileVersionNotSupportedAnymore: return ZVyxIO::eFileVersionNotSupportedAnymore;
+    case ZVyxReader::eFileNotOpened: return ZVyxIO::eFileNotOpened;
+    default: return ZVyxIO::eUnidentifiedError;
     }
 }
 

@@ -31,6 +31,19 @@ struct ZVyxRenderResolution
 class ZVyxReader : public ZVyxStatusHolder
 {
 public:
+    enum EStatus
+    {
+        eFileCorrupted = 0,
+        eFileVersionNotSupportedYet = 1,
+        eFileVersionNotSupportedAnymore = 2,
+        eFileNotOpened = 3,
+        eFileNotCreated = 4,
+        eWrongPassword = 5,
+        eStreamOptionsNotSet = 6,
+        eUnidentifiedError = 7,
+        eStatusCount
+    };
+
     explicit ZVyxReader(ZVyxSdkManager* manager);
     virtual ~ZVyxReader();
     ZVyxReader(const ZVyxReader&) = delete;

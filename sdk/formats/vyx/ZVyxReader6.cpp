@@ -75,7 +75,7 @@ bool ZVyxReaderVyx6::FileOpen(const char* fileName)
     if (!mOwnFile->FileOpen(path.Buffer(), false, false, &info))
     {
         int code = mOwnFile->GetLastErrorID();
-        mStatus.SetErrorCodeWithText(StatusOfFileError(code),
+        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
                                      mOwnFile->GetLastErrorString());
         return false;
     }
@@ -182,7 +182,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
             if (!mFile->OpenMainSection())
             {
                 int code = mFile->GetLastErrorID();
-                mStatus.SetErrorCodeWithText(StatusOfFileError(code),
+                mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
                                              mFile->GetLastErrorString());
                 ok = false;
             }

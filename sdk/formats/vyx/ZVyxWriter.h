@@ -8,7 +8,6 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZStringArray.h"
-#include "sdk/formats/vyx/ZVyxStatus.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -31,9 +30,9 @@ class ZVyxSdkManager;
 // Receives a writer's or reader's progress: step, text, detail (either may be null) and value.
 using ZVyxProgressFunction = void (*)(void* context, int step, const char* text, const char* detail, float value);
 
-// What a writer and a reader both keep: the manager, the status over the format layer's codes
-// (ZVyxStatus), the message text the front end copies after each write or read, and where progress goes.
-class ZVyxStatusHolder : public ZHookAllocated, public ZVyxStatus
+// What a writer and a reader both keep: the manager, the status over the class's own message
+// table, the message text the front end copies after each write or read, and where progress goes.
+class ZVyxStatusHolder : public ZHookAllocated
 {
 public:
     // Null stops the reports.
@@ -54,7 +53,8 @@ public:
     ZVyxSdkManager* GetSdkManager() const { return mManager; }
 
 protected:
-    explicit ZVyxStatusHolder(ZVyxSdkManager* manager) : mManager(manager), mStatus(kMessages, eStatusCount)
+    ZVyxStatusHolder(ZVyxSdkManager* manager, const char* const* messages, int count)
+        : mManager(manager), mStatus(messages, count)
     {
     }
 
@@ -70,6 +70,19 @@ private:
 class ZVyxWriter : public ZVyxStatusHolder
 {
 public:
+    enum EStatus
+    {
+        eFileCorrupted = 0,
+        eFileNotOpened = 1,
+        eFileNotCreated = 2,
+        eOutOfDiskSpace = 3,
+        eStreamOptionsNotSet = 4,
+        eUnidentifiedError = 5,
+        // A write or close failed for a reason other than a full disk.
+        eWriteError = 6,
+        eStatusCount
+    };
+
     explicit ZVyxWriter(ZVyxSdkManager* manager);
     virtual ~ZVyxWriter();
     ZVyxWriter(const ZVyxWriter&) = delete;
@@ -87,6 +100,8 @@ public:
     virtual bool CheckSpaceInNodeNames(ZVyxNode* node, ZString& report);
     // False for a writer that stands in for a format this build cannot write.
     virtual bool IsSupported() const { return true; }
+    // The status for a file object's error: out of disk space only when the file says so.
+    static int StatusOfFileError(int fileError);
     // The VYX options a VYX writer uses: VYX options as given; motion options as local set to
     // write the models and the takes only; null for anything else.
     static ZStreamOptionsVyx* SelectVyxOptions(ZStreamOptions* options, ZStreamOptionsVyx& local);

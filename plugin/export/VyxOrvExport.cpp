@@ -9,6 +9,7 @@
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"

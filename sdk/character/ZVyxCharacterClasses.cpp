@@ -95,3 +95,9 @@ void RegisterCharacterClasses()
     ZVyxSdkManager::SetCharacterFactory(&kCharacterClasses);
 }
 } // namespace vyxplugins_200602
+
+namespace vyxplugins_200602_ZBaselib
+{
+VYX_CHARACTER_CLASSES(VYX_DEFINE_CLASS_RECORD)
+VYX_REGISTER_START_UP_CLASSES(VYX_CHARACTER_CLASSES, Character)
+} // namespace vyxplugins_200602_ZBaselib

@@ -4,6 +4,7 @@
 #include "sdk/character/ZVyxControlSetPlug.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 
 #include <array>
 #include <cstring>

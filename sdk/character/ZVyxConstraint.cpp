@@ -3,6 +3,7 @@
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 

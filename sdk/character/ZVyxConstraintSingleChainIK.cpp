@@ -1,5 +1,6 @@
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 namespace vyxplugins_200602

@@ -1,6 +1,7 @@
 #include "sdk/character/ZVyxControlSetPlug.h"
 
 #include "sdk/character/ZControlSetTables.h"
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/character/ZVyxConstraint.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"

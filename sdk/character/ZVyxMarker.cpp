@@ -1,5 +1,6 @@
 #include "sdk/character/ZVyxMarker.h"
 
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxNode.h"
 

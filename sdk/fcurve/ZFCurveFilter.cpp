@@ -1,6 +1,7 @@
 #include "sdk/fcurve/ZFCurveFilter.h"
 
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "sdk/fcurve/ZFCurveFilterKeyReducer.h"
 
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/fcurve/ZFCurveFilterKeySync.h"
 #include "sdk/fcurve/ZFCurveFilterResample.h"
 #include "sdk/object/ZClassInfo.h"

@@ -1,5 +1,6 @@
 #include "sdk/fcurve/ZFCurveFilterKeySync.h"
 
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <cmath>

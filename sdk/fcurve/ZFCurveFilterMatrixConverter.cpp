@@ -1,5 +1,6 @@
 #include "sdk/fcurve/ZFCurveFilterMatrixConverter.h"
 
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/fcurve/ZFCurveFilterResample.h"
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/object/ZClassInfo.h"

@@ -1,5 +1,6 @@
 #include "sdk/fcurve/ZFCurveFilterResample.h"
 
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <cmath>

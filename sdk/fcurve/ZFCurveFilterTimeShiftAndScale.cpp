@@ -1,5 +1,6 @@
 #include "sdk/fcurve/ZFCurveFilterTimeShiftAndScale.h"
 
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeQuaternion.h"
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/fcurve/ZFCurveFilterKeySync.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 #include "sdk/object/ZClassInfo.h"

@@ -3,24 +3,12 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/object/ZPlug.h"
 
+#include <array>
 #include <cstring>
 #include <strings.h>
 
 namespace vyxplugins_200602_ZBaselib
 {
-namespace
-{
-// Ids of the start-up classes follow ZPlug (2) in table order.
-enum : int
-{
-    kIdBeforeRegistered = kClassIdZPlug,
-#define VYX_CLASS_ID_ENUM(name, parent) kIdOf_##name,
-    VYX_REGISTERED_CLASSES(VYX_CLASS_ID_ENUM)
-#undef VYX_CLASS_ID_ENUM
-        kIdNextFree
-};
-} // namespace
-
 constinit ZClassId ZClassIdRecordOf_ZObject = {kClassIdZObject, kClassIdZObject, ""};
 constinit ZClassId ZClassIdRecordOf_ZPlug = {kClassIdZPlug, kClassIdZPlug, ""};
 constinit int ZClassIdOf_None = kClassIdNone;
@@ -29,23 +17,29 @@ constinit ZClassInfo ZClassInfoOf_None(&ZClassIdOf_None, "None", nullptr, 0);
 constinit ZClassInfo ZClassInfoOf_ZObject(&ZClassIdRecordOf_ZObject.mId, "ZObject", &ZClassInfoOf_ZPlug, 0);
 constinit ZClassInfo ZClassInfoOf_ZPlug(&ZClassIdRecordOf_ZPlug.mId, "ZPlug", nullptr, 0);
 
-// Constant-initialised, so every record and id is in place before any dynamic initialiser of
-// another library asks for one.
-#define VYX_DEFINE_CLASS_RECORD(name, parent)                                                                \
-    constinit int ZClassIdOf_##name = kIdOf_##name;                                                          \
-    constinit ZClassInfo ZClassInfoOf_##name(&ZClassIdOf_##name, #name, &ZClassInfoOf_##parent, 0);
-VYX_REGISTERED_CLASSES(VYX_DEFINE_CLASS_RECORD)
-#undef VYX_DEFINE_CLASS_RECORD
+// Constant-initialised, so this layer's records and ids are in place before any dynamic
+// initialiser of another library asks for one.
+VYX_OBJECT_CLASSES(VYX_DEFINE_CLASS_RECORD)
 
 namespace
 {
-constinit ZClassInfo* gClassTable[ZClassInfoTable::kCapacity] = {&ZClassInfoOf_None, nullptr,
-                                                                 &ZClassInfoOf_ZObject, &ZClassInfoOf_ZPlug,
-#define VYX_CLASS_TABLE_ENTRY(name, parent) &ZClassInfoOf_##name,
-                                                                 VYX_REGISTERED_CLASSES(VYX_CLASS_TABLE_ENTRY)
-#undef VYX_CLASS_TABLE_ENTRY
-};
-constinit int gNextClassId = kIdNextFree;
+using ClassTable = std::array<ZClassInfo*, ZClassInfoTable::kCapacity>;
+
+// The table at load: "None", ZObject, ZPlug and this layer's classes, each at its id.
+constexpr ClassTable InitialClassTable()
+{
+    ClassTable table{};
+    table[kClassIdNone + 1] = &ZClassInfoOf_None;
+    table[kClassIdZObject + 1] = &ZClassInfoOf_ZObject;
+    table[kClassIdZPlug + 1] = &ZClassInfoOf_ZPlug;
+#define VYX_OBJECT_TABLE_ENTRY(name, parent, id) table[id + 1] = &ZClassInfoOf_##name;
+    VYX_OBJECT_CLASSES(VYX_OBJECT_TABLE_ENTRY)
+#undef VYX_OBJECT_TABLE_ENTRY
+    return table;
+}
+
+constinit ClassTable gClassTable = InitialClassTable();
+constinit int gNextClassId = ZClassInfoTable::kFirstRuntimeClassId;
 constinit int gNextReservedId = 3;
 constinit int gComponentClassId = -1;
 
@@ -69,6 +63,21 @@ void ZClassInfo::InitRuntimeRecord(ZClassInfo* record, const char* name)
     record->mClassId = &record->mOwnId;
     record->mFilter.mClassId = &record->mOwnId;
     record->mHeapAllocated = true;
+}
+
+bool ZClassInfoTable::RegisterStartUpClasses(ZClassInfo* const* records, int count)
+{
+    bool all = true;
+    for (int i = 0; i < count; ++i)
+    {
+        const int id = records[i]->GetClassId();
+        ZClassInfo** entry = id > kClassIdZPlug && id < kFirstRuntimeClassId ? EntryOf(id) : nullptr;
+        if (entry && (!*entry || *entry == records[i]))
+            *entry = records[i];
+        else
+            all = false;
+    }
+    return all;
 }
 
 int ZClassInfoTable::Register(ZClassInfo* record, int index)

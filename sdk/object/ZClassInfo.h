@@ -74,10 +74,15 @@ class ZClassInfoTable
 {
 public:
     static constexpr int kCapacity = 700; // entries; entry n serves class id n - 1
+    // Ids below are the start-up classes' (3 and up); RegisterRuntimeClass hands out the others.
+    static constexpr int kFirstRuntimeClassId = 54;
 
     // Index -1: takes the next class id. Otherwise stores at the given id. Returns the id,
     // or 0 (no class) when the id has no room in the table.
     static int Register(ZClassInfo* record, int index);
+    // Enters a layer's start-up records, each at the id its id variable holds. False, that
+    // record left out, for an id outside the start-up range or one another record holds.
+    static bool RegisterStartUpClasses(ZClassInfo* const* records, int count);
     static const ZClassInfo* GetClassInfo(int classId);
     static const ZPlugFilter* GetFilter(int classId);
     // Exact (case-sensitive) match, lowest entry first; 0 when no record has the name.
@@ -92,74 +97,53 @@ public:
     static void FreeRuntimeClasses();
 };
 
-// Class ids and records of the classes the SDK registers at start-up. The ids never appear in
-// files; only "None" -1, ZObject 1 and ZPlug 2 are fixed.
-#define VYX_REGISTERED_CLASSES(X)                                                                            \
-    X(ZFCurveFilter, ZObject)                                                                                \
-    X(ZFCurveFilterConstantKeyReducer, ZFCurveFilter)                                                        \
-    X(ZGenericObjectList, ZObject)                                                                           \
-    X(ZObjectList, ZGenericObjectList)                                                                       \
-    X(ZPlugList, ZPlug)                                                                                      \
-    X(ZDataPlug, ZPlug)                                                                                      \
-    X(ZFCurveFilterGimbleKiller, ZFCurveFilter)                                                              \
-    X(ZVyxNodeProperties, ZVyxPropertyHandler)                                                               \
-    X(ZVyxLightProperties, ZObject)                                                                          \
-    X(ZFCurveFilterKeySync, ZFCurveFilter)                                                                   \
-    X(ZVyxCameraProperties, ZObject)                                                                         \
-    X(ZFCurveFilterResample, ZFCurveFilter)                                                                  \
-    X(ZFCurveFilterKeyReducer, ZFCurveFilter)                                                                \
-    X(ZFCurveFilterUnroll, ZFCurveFilter)                                                                    \
-    X(ZVyxCharacterProperties, ZVyxConstraintProperty)                                                       \
-    X(ZVyxControlSetPlugProperties, ZVyxPropertyHandler)                                                     \
-    X(ZVyxMarkerProperties, ZObject)                                                                         \
-    X(ZVyxTextureProperties, ZVyxPropertyHandler)                                                            \
-    X(ZVyxSkeletonProperties, ZObject)                                                                       \
-    X(ZVyxPoseProperties, ZVyxPropertyHandler)                                                               \
-    X(ZStreamOptionsVyx, ZStreamOptions)                                                                     \
-    X(ZVyxMaterialProperties, ZVyxPropertyHandler)                                                           \
-    X(ZProperty, ZPlug)                                                                                      \
-    X(ZPropertyObjectList, ZProperty)                                                                        \
-    X(ZEntity, ZObjectSet)                                                                                   \
-    X(ZEntityList, ZGenericObjectList)                                                                       \
-    X(ZVyxPropertyHandler, ZObject)                                                                          \
-    X(ZVyxNullProperties, ZObject)                                                                           \
-    X(ZFCurveFilterMatrixConverter, ZFCurveFilter)                                                           \
-    X(ZVyxConstraintProperty, ZVyxPropertyHandler)                                                           \
-    X(ZVyxVideoProperties, ZVyxPropertyHandler)                                                              \
-    X(ZVyxGenericNodeProperties, ZVyxPropertyHandler)                                                        \
-    X(ZVyxDeformerProperties, ZVyxPropertyHandler)                                                           \
-    X(ZVyxConstraintPositionProperties, ZVyxConstraintProperty)                                              \
-    X(ZVyxConstraintRotationProperties, ZVyxConstraintProperty)                                              \
-    X(ZVyxConstraintScaleProperties, ZVyxConstraintProperty)                                                 \
-    X(ZVyxConstraintParentProperties, ZVyxConstraintProperty)                                                \
-    X(ZVyxConstraintSingleChainIKProperties, ZVyxConstraintProperty)                                         \
-    X(ZVyxConstraintAimProperties, ZVyxConstraintProperty)                                                   \
-    X(ZStreamOptionsCollada, ZStreamOptionsBase)                                                             \
-    X(ZStreamOptionsObj, ZStreamOptionsBase)                                                                 \
-    X(ZStreamOptionstsq, ZStreamOptionsBase)                                                                 \
-    X(ZStreamOptionsDxf, ZStreamOptionsBase)                                                                 \
-    X(ZStream, ZObject)                                                                                      \
-    X(ZStreamOptions, ZObject)                                                                               \
-    X(ZObjectSet, ZRLObject)                                                                                 \
-    X(ZRLObject, ZObject)                                                                                    \
-    X(ZStreamOptionsMotion, ZStreamOptions)                                                                  \
-    X(ZStreamOptionsBase, ZStreamOptions)                                                                    \
-    X(ZVyxAsfScene, ZObject)                                                                                 \
-    X(ZFCurveFilterTimeShiftAndScale, ZFCurveFilter)
+// The start-up classes. Every layer lists its own as X(name, parent, id) and registers them
+// from its own initialiser (RegisterStartUpClasses), so that this table knows none of the
+// layers above it. The ids never appear in files; only "None" -1, ZObject 1 and ZPlug 2 are
+// fixed, and each layer keeps the ids its classes have always had, between 3 and
+// kFirstRuntimeClassId. Each class has an id variable ZClassIdOf_<name>, constant from load on
+// (Is() needs no registration), and a record ZClassInfoOf_<name>; the root classes keep their
+// id in a ZClassId record.
+#define VYX_DECLARE_CLASS_RECORD(name, parent, id)                                                           \
+    extern int ZClassIdOf_##name;                                                                            \
+    extern ZClassInfo ZClassInfoOf_##name;
+#define VYX_DEFINE_CLASS_RECORD(name, parent, id)                                                            \
+    constinit int ZClassIdOf_##name = id;                                                                    \
+    constinit ZClassInfo ZClassInfoOf_##name(&ZClassIdOf_##name, #name, &ZClassInfoOf_##parent, 0);
+#define VYX_CLASS_RECORD_ADDRESS(name, parent, id) &ZClassInfoOf_##name,
+// A layer's initialiser, in the source that defines its records: any use of the layer's classes
+// links it in, and it runs before main (or when the module that holds the layer is loaded).
+#define VYX_REGISTER_START_UP_CLASSES(list, tag)                                                             \
+    namespace                                                                                                \
+    {                                                                                                        \
+    ZClassInfo* const k##tag##ClassRecords[] = {list(VYX_CLASS_RECORD_ADDRESS)};                             \
+    [[maybe_unused]] const bool g##tag##ClassesRegistered = ZClassInfoTable::RegisterStartUpClasses(         \
+        k##tag##ClassRecords, int(sizeof k##tag##ClassRecords / sizeof k##tag##ClassRecords[0]));            \
+    }
 
-// The class-id variable and class-information record of every class: ZClassIdOf_<name> and
-// ZClassInfoOf_<name>. The root classes keep their id in a ZClassId record.
+// This layer's classes; the table holds them from load on.
+#define VYX_OBJECT_CLASSES(X)                                                                                \
+    X(ZGenericObjectList, ZObject, 5)                                                                        \
+    X(ZObjectList, ZGenericObjectList, 6)                                                                    \
+    X(ZPlugList, ZPlug, 7)                                                                                   \
+    X(ZDataPlug, ZPlug, 8)                                                                                   \
+    X(ZProperty, ZPlug, 25)                                                                                  \
+    X(ZPropertyObjectList, ZProperty, 26)                                                                    \
+    X(ZEntity, ZObjectSet, 27)                                                                               \
+    X(ZEntityList, ZGenericObjectList, 28)                                                                   \
+    X(ZVyxPropertyHandler, ZObject, 29)                                                                      \
+    X(ZStream, ZObject, 46)                                                                                  \
+    X(ZStreamOptions, ZObject, 47)                                                                           \
+    X(ZObjectSet, ZRLObject, 48)                                                                             \
+    X(ZRLObject, ZObject, 49)
+
 extern ZClassId ZClassIdRecordOf_ZObject;
 extern ZClassId ZClassIdRecordOf_ZPlug;
 extern int ZClassIdOf_None;
 extern ZClassInfo ZClassInfoOf_None;
 extern ZClassInfo ZClassInfoOf_ZObject;
 extern ZClassInfo ZClassInfoOf_ZPlug;
-#define VYX_DECLARE_CLASS_RECORD(name, parent)                                                               \
-    extern int ZClassIdOf_##name;                                                                            \
-    extern ZClassInfo ZClassInfoOf_##name;
-VYX_REGISTERED_CLASSES(VYX_DECLARE_CLASS_RECORD)
-#undef VYX_DECLARE_CLASS_RECORD
+VYX_OBJECT_CLASSES(VYX_DECLARE_CLASS_RECORD)
 
 constexpr int kClassIdNone = -1;
 constexpr int kClassIdZObject = 1;

@@ -7,6 +7,7 @@
 #include "sdk/scene/ZVyxAttributeChannels.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxNodeProperties.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 

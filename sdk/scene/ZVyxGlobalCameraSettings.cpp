@@ -4,6 +4,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeProperties.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cstring>

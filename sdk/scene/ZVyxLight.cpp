@@ -4,6 +4,7 @@
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxAttributeChannels.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 namespace vyxplugins_200602

@@ -2,6 +2,7 @@
 
 #include "sdk/scene/ZVyxChannelBuilder.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 

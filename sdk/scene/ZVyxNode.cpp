@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxNurb.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxSdkManager.h"

@@ -6,6 +6,7 @@
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"

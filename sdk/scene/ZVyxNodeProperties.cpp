@@ -2,6 +2,7 @@
 
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 
 #include <bit>
 #include <initializer_list>

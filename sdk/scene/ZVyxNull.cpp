@@ -1,4 +1,5 @@
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 
 namespace vyxplugins_200602
 {

@@ -2,6 +2,7 @@
 
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeProperties.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 
 namespace vyxplugins_200602
 {

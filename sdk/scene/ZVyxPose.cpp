@@ -1,6 +1,7 @@
 #include "sdk/scene/ZVyxPose.h"
 
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cstring>

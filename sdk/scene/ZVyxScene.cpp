@@ -3,6 +3,7 @@
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 #include "sdk/scene/ZVyxVideo.h"

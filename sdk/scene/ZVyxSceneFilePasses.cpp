@@ -12,6 +12,7 @@
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTexture.h"

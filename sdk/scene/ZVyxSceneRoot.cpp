@@ -5,6 +5,7 @@
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 

@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 

@@ -3,6 +3,7 @@
 // until its class exists. Markers, constraints and characters come from the table the characters
 // library installs (RegisterCharacterClasses); exporters and importers from the one the VYX
 // format library installs. Neither library is linked by this one.
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "sdk/io/ZVyxMediaConverter.h"

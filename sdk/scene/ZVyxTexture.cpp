@@ -4,6 +4,7 @@
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxChannelBuilder.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxVideo.h"

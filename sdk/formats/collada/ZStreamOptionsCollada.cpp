@@ -1,5 +1,6 @@
 #include "sdk/formats/collada/ZStreamOptionsCollada.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <iterator>
@@ -45,3 +46,9 @@ ZTime ZStreamOptionsCollada::GetFramePeriod() const
     return FramePeriodOf(mTimeMode, mFrameRate);
 }
 } // namespace vyxplugins_200602
+
+namespace vyxplugins_200602_ZBaselib
+{
+VYX_COLLADA_CLASSES(VYX_DEFINE_CLASS_RECORD)
+VYX_REGISTER_START_UP_CLASSES(VYX_COLLADA_CLASSES, Collada)
+} // namespace vyxplugins_200602_ZBaselib

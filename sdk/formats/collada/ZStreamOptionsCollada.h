@@ -3,6 +3,14 @@
 // ZStreamOptionsBase shows (Reset restores those only), and a text, a time, a count and a frame
 // rate that the reader sets.
 #include "sdk/formats/exchange/ZStreamOptionsTable.h"
+#include "sdk/object/ZClassInfo.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+// The folder's start-up class, registered by its own initialiser (ZClassInfo.h).
+#define VYX_COLLADA_CLASSES(X) X(ZStreamOptionsCollada, ZStreamOptionsBase, 42)
+VYX_COLLADA_CLASSES(VYX_DECLARE_CLASS_RECORD)
+} // namespace vyxplugins_200602_ZBaselib
 
 namespace vyxplugins_200602
 {

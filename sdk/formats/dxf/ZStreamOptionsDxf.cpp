@@ -1,5 +1,6 @@
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <iterator>
@@ -31,3 +32,9 @@ ZStreamOptionsDxf::~ZStreamOptionsDxf()
 VYX_DEFINE_CLASS_IDENTITY(ZStreamOptionsDxf, ZStreamOptionsBase, ZClassIdOf_ZStreamOptionsDxf,
                           ZClassInfoOf_ZStreamOptionsDxf)
 } // namespace vyxplugins_200602
+
+namespace vyxplugins_200602_ZBaselib
+{
+VYX_DXF_CLASSES(VYX_DEFINE_CLASS_RECORD)
+VYX_REGISTER_START_UP_CLASSES(VYX_DXF_CLASSES, Dxf)
+} // namespace vyxplugins_200602_ZBaselib

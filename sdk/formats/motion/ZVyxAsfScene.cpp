@@ -363,3 +363,9 @@ void ZVyxAsfScene::SetRoot(ZVyxAsfBone* root)
     mRoot = root;
 }
 } // namespace vyxplugins_200602
+
+namespace vyxplugins_200602_ZBaselib
+{
+VYX_MOTION_CLASSES(VYX_DEFINE_CLASS_RECORD)
+VYX_REGISTER_START_UP_CLASSES(VYX_MOTION_CLASSES, Motion)
+} // namespace vyxplugins_200602_ZBaselib

@@ -6,7 +6,15 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeVector.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/object/ZClassInfo.h"
 #include "sdk/object/ZObject.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+// The folder's start-up class, registered by its own initialiser (ZClassInfo.h).
+#define VYX_MOTION_CLASSES(X) X(ZVyxAsfScene, ZObject, 52)
+VYX_MOTION_CLASSES(VYX_DECLARE_CLASS_RECORD)
+} // namespace vyxplugins_200602_ZBaselib
 
 namespace vyxplugins_200602_ZFCurve
 {

@@ -8,6 +8,7 @@
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZNameTable.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"

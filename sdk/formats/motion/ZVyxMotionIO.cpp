@@ -7,6 +7,7 @@
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"

@@ -1,5 +1,6 @@
 #include "sdk/formats/obj/ZStreamOptionsObj.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <iterator>
@@ -28,3 +29,9 @@ ZStreamOptionsObj::~ZStreamOptionsObj()
 VYX_DEFINE_CLASS_IDENTITY(ZStreamOptionsObj, ZStreamOptionsBase, ZClassIdOf_ZStreamOptionsObj,
                           ZClassInfoOf_ZStreamOptionsObj)
 } // namespace vyxplugins_200602
+
+namespace vyxplugins_200602_ZBaselib
+{
+VYX_OBJ_CLASSES(VYX_DEFINE_CLASS_RECORD)
+VYX_REGISTER_START_UP_CLASSES(VYX_OBJ_CLASSES, Obj)
+} // namespace vyxplugins_200602_ZBaselib

@@ -1,6 +1,14 @@
 #pragma once
 // The options of the OBJ writer and reader.
 #include "sdk/formats/exchange/ZStreamOptionsTable.h"
+#include "sdk/object/ZClassInfo.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+// The folder's start-up class, registered by its own initialiser (ZClassInfo.h).
+#define VYX_OBJ_CLASSES(X) X(ZStreamOptionsObj, ZStreamOptionsBase, 43)
+VYX_OBJ_CLASSES(VYX_DECLARE_CLASS_RECORD)
+} // namespace vyxplugins_200602_ZBaselib
 
 namespace vyxplugins_200602
 {

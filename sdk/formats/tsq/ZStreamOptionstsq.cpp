@@ -1,5 +1,6 @@
 #include "sdk/formats/tsq/ZStreamOptionstsq.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <iterator>
@@ -47,3 +48,9 @@ void ZStreamOptionstsq::Reset()
         reserved = 0;
 }
 } // namespace vyxplugins_200602
+
+namespace vyxplugins_200602_ZBaselib
+{
+VYX_TSQ_CLASSES(VYX_DEFINE_CLASS_RECORD)
+VYX_REGISTER_START_UP_CLASSES(VYX_TSQ_CLASSES, Tsq)
+} // namespace vyxplugins_200602_ZBaselib

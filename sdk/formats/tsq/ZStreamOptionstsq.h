@@ -1,6 +1,14 @@
 #pragma once
 // The options of the TSQ writer and reader: switches only, on when their value is exactly 1.
 #include "sdk/formats/exchange/ZStreamOptionsTable.h"
+#include "sdk/object/ZClassInfo.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+// The folder's start-up class, registered by its own initialiser (ZClassInfo.h).
+#define VYX_TSQ_CLASSES(X) X(ZStreamOptionstsq, ZStreamOptionsBase, 44)
+VYX_TSQ_CLASSES(VYX_DECLARE_CLASS_RECORD)
+} // namespace vyxplugins_200602_ZBaselib
 
 namespace vyxplugins_200602
 {

@@ -1,5 +1,6 @@
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 
 namespace vyxplugins_200602

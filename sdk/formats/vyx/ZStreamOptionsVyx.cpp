@@ -1,5 +1,6 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 

@@ -5,6 +5,7 @@
 
 #include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"

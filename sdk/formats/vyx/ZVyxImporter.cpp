@@ -3,6 +3,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxScene.h"

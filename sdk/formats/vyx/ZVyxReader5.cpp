@@ -10,6 +10,7 @@
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxCameraRecord5.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"

@@ -4,6 +4,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxRecords6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
@@ -18,6 +19,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTexture.h"

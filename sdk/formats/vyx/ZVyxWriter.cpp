@@ -1,3 +1,4 @@
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
 
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"

@@ -6,6 +6,7 @@
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>

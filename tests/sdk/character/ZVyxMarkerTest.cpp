@@ -1,5 +1,6 @@
 #include "sdk/character/ZVyxMarker.h"
 #include "PropertyListTable.h"
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "tests/support/CharacterClasses.h"
 

@@ -1,4 +1,5 @@
 // The filter base (identity, span, key span) and the constant-key reducer.
+#include "sdk/fcurve/ZFCurveClasses.h"
 #include "sdk/fcurve/ZFCurveFilter.h"
 #include "sdk/object/ZClassInfo.h"
 

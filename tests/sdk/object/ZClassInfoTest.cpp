@@ -1,5 +1,6 @@
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/object/ZPlug.h"
+#include "tests/support/ClassTableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,98 +11,64 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-struct TableRow
-{
-    int mId;
-    const char* mName;
-    const char* mParent; // null for none
-};
-
-// The start-up class table, ids, names and parents.
-const TableRow kTable[] = {
+// This layer's part of the start-up class table, ids, names and parents; the layers above
+// enter the others (tests/plugin/ClassTableTest.cpp).
+const vyxtest::ClassTableRow kTable[] = {
     {-1, "None", nullptr},
     {1, "ZObject", "ZPlug"},
     {2, "ZPlug", nullptr},
-    {3, "ZFCurveFilter", "ZObject"},
-    {4, "ZFCurveFilterConstantKeyReducer", "ZFCurveFilter"},
     {5, "ZGenericObjectList", "ZObject"},
     {6, "ZObjectList", "ZGenericObjectList"},
     {7, "ZPlugList", "ZPlug"},
     {8, "ZDataPlug", "ZPlug"},
-    {9, "ZFCurveFilterGimbleKiller", "ZFCurveFilter"},
-    {10, "ZVyxNodeProperties", "ZVyxPropertyHandler"},
-    {11, "ZVyxLightProperties", "ZObject"},
-    {12, "ZFCurveFilterKeySync", "ZFCurveFilter"},
-    {13, "ZVyxCameraProperties", "ZObject"},
-    {14, "ZFCurveFilterResample", "ZFCurveFilter"},
-    {15, "ZFCurveFilterKeyReducer", "ZFCurveFilter"},
-    {16, "ZFCurveFilterUnroll", "ZFCurveFilter"},
-    {17, "ZVyxCharacterProperties", "ZVyxConstraintProperty"},
-    {18, "ZVyxControlSetPlugProperties", "ZVyxPropertyHandler"},
-    {19, "ZVyxMarkerProperties", "ZObject"},
-    {20, "ZVyxTextureProperties", "ZVyxPropertyHandler"},
-    {21, "ZVyxSkeletonProperties", "ZObject"},
-    {22, "ZVyxPoseProperties", "ZVyxPropertyHandler"},
-    {23, "ZStreamOptionsVyx", "ZStreamOptions"},
-    {24, "ZVyxMaterialProperties", "ZVyxPropertyHandler"},
     {25, "ZProperty", "ZPlug"},
     {26, "ZPropertyObjectList", "ZProperty"},
     {27, "ZEntity", "ZObjectSet"},
     {28, "ZEntityList", "ZGenericObjectList"},
     {29, "ZVyxPropertyHandler", "ZObject"},
-    {30, "ZVyxNullProperties", "ZObject"},
-    {31, "ZFCurveFilterMatrixConverter", "ZFCurveFilter"},
-    {32, "ZVyxConstraintProperty", "ZVyxPropertyHandler"},
-    {33, "ZVyxVideoProperties", "ZVyxPropertyHandler"},
-    {34, "ZVyxGenericNodeProperties", "ZVyxPropertyHandler"},
-    {35, "ZVyxDeformerProperties", "ZVyxPropertyHandler"},
-    {36, "ZVyxConstraintPositionProperties", "ZVyxConstraintProperty"},
-    {37, "ZVyxConstraintRotationProperties", "ZVyxConstraintProperty"},
-    {38, "ZVyxConstraintScaleProperties", "ZVyxConstraintProperty"},
-    {39, "ZVyxConstraintParentProperties", "ZVyxConstraintProperty"},
-    {40, "ZVyxConstraintSingleChainIKProperties", "ZVyxConstraintProperty"},
-    {41, "ZVyxConstraintAimProperties", "ZVyxConstraintProperty"},
-    {42, "ZStreamOptionsCollada", "ZStreamOptionsBase"},
-    {43, "ZStreamOptionsObj", "ZStreamOptionsBase"},
-    {44, "ZStreamOptionstsq", "ZStreamOptionsBase"},
-    {45, "ZStreamOptionsDxf", "ZStreamOptionsBase"},
     {46, "ZStream", "ZObject"},
     {47, "ZStreamOptions", "ZObject"},
     {48, "ZObjectSet", "ZRLObject"},
     {49, "ZRLObject", "ZObject"},
-    {50, "ZStreamOptionsMotion", "ZStreamOptions"},
-    {51, "ZStreamOptionsBase", "ZStreamOptions"},
-    {52, "ZVyxAsfScene", "ZObject"},
-    {53, "ZFCurveFilterTimeShiftAndScale", "ZFCurveFilter"},
 };
 } // namespace
 
 TEST(ZClassInfoTable, MatchesTheStartUpTable)
 {
     std::set<int> ids;
-    for (const TableRow& row : kTable)
+    for (const vyxtest::ClassTableRow& row : kTable)
     {
-        SCOPED_TRACE(row.mName);
-        const ZClassInfo* info = ZClassInfoTable::GetClassInfo(row.mId);
-        ASSERT_NE(info, nullptr);
-        EXPECT_STREQ(info->GetClassName(), row.mName);
-        EXPECT_EQ(info->GetClassId(), row.mId);
-        EXPECT_EQ(ZClassInfoTable::FindClassId(row.mName), row.mId);
-        if (row.mParent)
-        {
-            ASSERT_NE(info->GetParent(), nullptr);
-            EXPECT_STREQ(info->GetParent()->GetClassName(), row.mParent);
-        }
-        else
-            EXPECT_EQ(info->GetParent(), nullptr);
-        EXPECT_FALSE(info->IsHeapAllocated());
+        vyxtest::ExpectClassTableRow(row);
         EXPECT_TRUE(ids.insert(row.mId).second);
     }
     EXPECT_EQ(ZClassInfoTable::GetClassInfo(0), nullptr);
     EXPECT_EQ(ZClassInfoTable::GetFilter(0), nullptr);
-    EXPECT_EQ(ZClassInfoTable::GetClassInfo(54), nullptr);
+    // This binary links no layer above: their ids stay free here.
+    for (int id = 3; id <= ZClassInfoTable::kFirstRuntimeClassId; ++id)
+    {
+        if (ids.count(id)) continue;
+        EXPECT_EQ(ZClassInfoTable::GetClassInfo(id), nullptr) << id;
+    }
     EXPECT_EQ(ZClassIdOf_ZPlugList, 7);
     EXPECT_EQ(ZClassIdOf_ZProperty, 25);
+}
+
+TEST(ZClassInfoTable, StartUpClassesTakeOnlyTheirOwnFreeIds)
+{
+    int ids[] = {53, 5, 54, 2};
+    ZClassInfo a(&ids[0], "LayerA", &ZClassInfoOf_ZObject, 0);
+    ZClassInfo taken(&ids[1], "TakesZGenericObjectList", &ZClassInfoOf_ZObject, 0);
+    ZClassInfo runtime(&ids[2], "InTheRuntimeRange", &ZClassInfoOf_ZObject, 0);
+    ZClassInfo root(&ids[3], "TakesZPlug", &ZClassInfoOf_ZObject, 0);
+    ZClassInfo* const good[] = {&a, &a}; // the same record again is no clash
+    EXPECT_TRUE(ZClassInfoTable::RegisterStartUpClasses(good, 2));
+    EXPECT_EQ(ZClassInfoTable::FindClassId("LayerA"), 53);
+    ZClassInfo* const bad[] = {&taken, &runtime, &root};
+    EXPECT_FALSE(ZClassInfoTable::RegisterStartUpClasses(bad, 3));
+    EXPECT_STREQ(ZClassInfoTable::GetClassInfo(5)->GetClassName(), "ZGenericObjectList");
+    EXPECT_EQ(ZClassInfoTable::GetClassInfo(54), nullptr);
+    EXPECT_STREQ(ZClassInfoTable::GetClassInfo(2)->GetClassName(), "ZPlug");
+    ZClassInfoTable::Register(nullptr, 53); // the entry free again for the other tests
 }
 
 TEST(ZClassInfoTable, FindClassIdIsExact)

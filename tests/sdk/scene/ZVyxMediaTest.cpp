@@ -3,6 +3,7 @@
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
 

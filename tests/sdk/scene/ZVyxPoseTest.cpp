@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneClasses.h"
 #include "sdk/scene/ZVyxVideo.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "sdk/formats/collada/ZStreamOptionsCollada.h"
 
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
 

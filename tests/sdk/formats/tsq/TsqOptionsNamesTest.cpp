@@ -1,6 +1,7 @@
 // The TSQ option set and the short names given to nodes and materials before a TSQ export.
 #include "sdk/formats/tsq/ZStreamOptionstsq.h"
 #include "sdk/formats/tsq/ZTsqNames.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -4,6 +4,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/ZVyx.h"

@@ -4,6 +4,7 @@
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"

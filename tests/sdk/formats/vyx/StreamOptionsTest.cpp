@@ -2,6 +2,7 @@
 #include "sdk/base/ZTime.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 

@@ -195,6 +195,12 @@ public:
     // the names become the target and its relative form; extracted tells whether a file was made.
     // Refusals are kept as media warnings.
     virtual bool ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const char* folder, bool* extracted);
+    // Why the last extraction could not write its file ("" when none failed): the disk refused
+    // the bytes. Once set, this object extracts nothing more.
+    const ZString& GetMediaFailure() const { return mMediaFailure; }
+    // Removes every file this object extracted, and the folders it made for them when empty:
+    // a read that failed leaves no media of its own behind.
+    void DiscardExtractedMedia();
     int GetMediaWarningCount() const { return mMediaWarnings.GetCount(); }
     const char* GetMediaWarning(int index) const;
     bool IsMediaExtracted() const { return mMediaExtracted; }
@@ -343,7 +349,10 @@ private:
     ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
     vyxplugins_200602_ZBaselib::ZStringList mMediaWarnings;
-    vyxplugins_200602_ZBaselib::ZStringList mExtractedTargets;
+    vyxplugins_200602_ZBaselib::ZStringList mExtractedTargets; // "" once discarded
+    vyxplugins_200602_ZBaselib::ZStringList mExtractedSources; // by the same position
+    vyxplugins_200602_ZBaselib::ZStringList mMadeMediaFolders;
+    ZString mMediaFailure;
     ZString mPrivateMediaFolder;
     // The file a created or updated file is written to until it takes its target's place.
     vyxplatform::ReplacementFile mWorking;

@@ -305,6 +305,11 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
         ok = false;
     }
+    if (!mShared->SettleReadMedia(ok) && ok)
+    {
+        TakeSharedStatus();
+        ok = false;
+    }
     if (!ok)
     {
         // Half a scene is no scene: what was read goes, and the status says so.

@@ -242,6 +242,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
         ok = false;
     }
+    ok = SettleReadMedia(ok);
     if (!ok)
     {
         // Half a scene is no scene: what was read goes, and the status says so.

@@ -146,6 +146,9 @@ private:
     bool ExtractMediaContent(vyxplugins_200602_ZBaselib::ZString& path, vyxplugins_200602_ZBaselib::ZString& relative,
                              bool keepSource, const vyxplugins_200602_ZBaselib::ZString& source, const char* owner);
     void RestoreConvertedMedia(vyxplugins_200602_ZBaselib::ZString& path, const vyxplugins_200602_ZBaselib::ZString& source);
+    // The end of a read for the media it wrote: a file the disk refused fails the read, which
+    // then takes back every file it extracted or turned back. Answers ok, or false then.
+    bool SettleReadMedia(bool ok);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
     // Deformers and poses (ZVyxRecords6Deformer.cpp); after the connections the deformers
     // become the links of their geometries.

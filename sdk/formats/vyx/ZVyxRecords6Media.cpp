@@ -248,4 +248,16 @@ void AssignVyx5MediaNames(ZVyxScene& scene, ZStringList& files, ZStringList& nam
         if (ZVyxCamera* camera = root->GetNode(i) ? root->GetNode(i)->GetCamera() : nullptr)
             camera->SetBackgroundMediaName(MediaNameOf(camera->GetBackgroundTextureName(), true, files, names).Buffer());
 }
+
+bool ZVyxReaderVyx6::SettleReadMedia(bool ok)
+{
+    if (mFile->GetMediaFailure().IsEmpty()) return ok;
+    if (ok) mStatus.SetErrorCodeWithText(eFileNotCreated, mFile->GetMediaFailure().Buffer());
+    // Pictures turned back under a new name were made by this read too.
+    for (int i = 1; i < mRestoredMedia.GetCount(); i += 2)
+        RemoveFile(mRestoredMedia.GetStringAt(i)->Buffer());
+    mRestoredMedia.Clear();
+    mFile->DiscardExtractedMedia();
+    return false;
+}
 } // namespace vyxplugins_200602

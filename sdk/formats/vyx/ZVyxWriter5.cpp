@@ -10,6 +10,7 @@
 #include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/formats/vyx/ZVyxWriteFrame.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
@@ -143,24 +144,20 @@ bool ZVyxWriterVyx::CheckFile()
 
 bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
-    ZStreamOptionsVyx local;
-    mOptions = scene && mShared ? SelectVyxOptions(options, local) : nullptr;
-    if (!mOptions)
-    {
-        mStatus.SetErrorCode(mShared ? eStreamOptionsNotSet : eUnidentifiedError);
-        if (!file && mFile && mFile->GetLastErrorID() < 0)
-            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
-        return false;
-    }
-    IVyxObject* own = mFile;
-    if (file)
-        mFile = file;
-    else if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotCreated);
-        mOptions = nullptr;
-        return false;
-    }
+    int media = -1; // no write ran
+    const bool ok = ZVyxWriteFrame::Run(
+        *this, scene, options, file, mShared != nullptr, [&] { media = WriteMainSection(scene); },
+        [&] { WriteSummary(scene, media); });
+    if (media < 0) return ok;
+    mShared->mFile = mFile;
+    mShared->mOptions = nullptr;
+    ClearTakeInfos();
+    mOptions = nullptr;
+    return ok;
+}
+
+int ZVyxWriterVyx::WriteMainSection(ZVyxScene* scene)
+{
     mFailed = mShared->mFailed = false;
     ClearTakeInfos();
     mShared->mFile = mFile;
@@ -190,24 +187,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     if (CheckFile() && characters) WriteConstraintsSection(scene);
     if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteGlobalSettings(scene);
     CheckFile();
-
-    if (file)
-        mFile = own;
-    else
-    {
-        mFile->CloseSection();
-        if (!mFailed) WriteSummary(scene, media);
-        CheckFile();
-        // A failed write must not take the place of the file it was to replace.
-        if (mFailed && mFile->GetLastErrorID() < 0)
-            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
-        mWritten = !mFailed;
-    }
-    mShared->mFile = mFile;
-    mShared->mOptions = nullptr;
-    ClearTakeInfos();
-    mOptions = nullptr;
-    return !mFailed;
+    return media;
 }
 
 int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)

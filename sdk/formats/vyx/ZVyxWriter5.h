@@ -34,6 +34,7 @@ class ZVyxWriterVyx : public ZVyxWriter
 {
     // Its surface writer writes the VYX 5 form with this writer's geometry fields.
     friend class ZVyxWriterVyx6;
+    friend struct ZVyxWriteFrame;
 
 public:
     // File modes: the encodings of the format descriptors (enciphered files are binary here).
@@ -83,6 +84,8 @@ private:
     bool TakeCreatedFile(bool created);
     bool Option(int index) const;
     bool CheckFile();
+    // What a main write writes before the "Summary"; the number of "Media" records.
+    int WriteMainSection(ZVyxScene* scene);
 
     // Models (ZVyxWriter5Model.cpp).
     void WriteModels(ZVyxNode* node);

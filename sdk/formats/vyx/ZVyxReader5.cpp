@@ -12,6 +12,7 @@
 #include "sdk/formats/vyx/ZVyxCameraRecord5.h"
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxRecords5.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
@@ -254,52 +255,14 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mTexturesByName.Clear();
     mMaterialsByName.Clear();
     mUsedTextures.Clear();
-    ReadSwitcher(scene);
-    mFile->FieldReadResetPosition();
-    ReadLegacyModels();
-    ZVyxNode* root = scene->GetRootNode();
-    if (root)
-    {
-        if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
-        mShared->Register("Model::Scene", root);
-        ResolveChildren(root);
-        if (mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) ResolveLinks();
-        ResolveTargets(root);
-    }
-    // The merge may destroy what the read's lists hold.
-    mTexturesByName.Clear();
-    mMaterialsByName.Clear();
-    mUsedTextures.Clear();
-    mShared->MergeDuplicates(scene, true);
-    mShared->MergeDuplicates(scene, false);
-    // After the merge, which may destroy a twin a camera would otherwise name.
-    ResolveBackgroundTextures(scene);
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGobos) && mFile->FieldReadBegin("GoboManager"))
-    {
-        if (mFile->FieldReadBlockBegin())
+    bool ok = true;
+    for (int position = 0; position < int(kVyx5RecordCount); ++position)
+        for (const ZVyx5RecordRow& row : ZVyx5RecordTable::kRows)
         {
-            ReadGobos(*mFile, *scene);
-            mFile->FieldReadBlockEnd();
+            if (row.mReadPosition != position || !row.mRead) continue;
+            if (position > 0) mFile->FieldReadResetPosition();
+            if (row.mOption < 0 || mOptions->GetOption(row.mOption)) ok = row.mRead(*this, scene) && ok;
         }
-        mFile->FieldReadEnd();
-    }
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings))
-    {
-        mShared->ReadGlobalSettingsRecords(scene);
-        mFile->FieldReadResetPosition();
-        ReadProducerCameras(scene);
-    }
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
-    mFile->FieldReadResetPosition();
-    ReadSceneGenericPersistence(scene);
-    mFile->FieldReadResetPosition();
-    bool ok = mShared->ReadSceneTakes(scene);
-    if (!ok) TakeSharedStatus();
     if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
     {
         mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
@@ -321,6 +284,28 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
     }
     return ok;
+}
+
+void ZVyxReaderVyx::ReadModelRecords(ZVyxScene* scene)
+{
+    ReadLegacyModels();
+    ZVyxNode* root = scene->GetRootNode();
+    if (root)
+    {
+        if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
+        mShared->Register("Model::Scene", root);
+        ResolveChildren(root);
+        if (mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) ResolveLinks();
+        ResolveTargets(root);
+    }
+    // The merge may destroy what the read's lists hold.
+    mTexturesByName.Clear();
+    mMaterialsByName.Clear();
+    mUsedTextures.Clear();
+    mShared->MergeDuplicates(scene, true);
+    mShared->MergeDuplicates(scene, false);
+    // After the merge, which may destroy a twin a camera would otherwise name.
+    ResolveBackgroundTextures(scene);
 }
 
 void ZVyxReaderVyx::ReadLegacyModels()

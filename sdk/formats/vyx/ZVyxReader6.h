@@ -109,6 +109,7 @@ private:
     friend class ZVyxReaderVyx;
     // The record table's rows call the record readers.
     friend struct ZVyxRecordTable;
+    friend struct ZVyx5RecordTable; // its rows read the records both versions share
     struct ElementLists;
     void ReadDefinitions(vyxplugins_200602_ZBaselib::ZStringList& kinds);
     bool ReadObjects(ZVyxScene* scene, const vyxplugins_200602_ZBaselib::ZStringList& kinds);

@@ -198,6 +198,10 @@ public:
     // Why the last extraction could not write its file ("" when none failed): the disk refused
     // the bytes. Once set, this object extracts nothing more.
     const ZString& GetMediaFailure() const { return mMediaFailure; }
+    // Gives a file staged beside its target the target's name, once its bytes are on the disk,
+    // and only while no file has that name: a link never replaces. False (errno EEXIST for a
+    // name taken) when it was not placed; the caller then tries another name or aborts.
+    static bool PlaceStagedFile(vyxplatform::ReplacementFile& staged, const char* target);
     // Removes every file this object extracted, and the folders it made for them when empty:
     // a read that failed leaves no media of its own behind.
     void DiscardExtractedMedia();

@@ -221,9 +221,7 @@ bool ZVyx::ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const 
             mEmbedded.Find(target.Buffer(), &at);
             if (at >= 0) continue;
             if (n > 0 && !MakeRealFolder(sub, mMadeMediaFolders)) continue;
-            placed = staged.IsUnnamed() ? linkat(AT_FDCWD, staged.OpenPath().c_str(), AT_FDCWD, target.Buffer(),
-                                                 AT_SYMLINK_FOLLOW) == 0
-                                        : ::link(staged.TempPath().c_str(), target.Buffer()) == 0;
+            placed = PlaceStagedFile(staged, target.Buffer());
             if (!placed && errno != EEXIST) break;
         }
         staged.Abort(); // the temporary goes; a placed file keeps its name
@@ -263,6 +261,16 @@ bool ZVyx::ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const 
     }
     mMediaWarnings.Add((ZString("Unable to extract embedded media ") + namePart).Buffer());
     return false;
+}
+
+bool ZVyx::PlaceStagedFile(vyxplatform::ReplacementFile& staged, const char* target)
+{
+    if (!staged.IsActive() || !target) return false;
+    // The bytes reach the disk before the name does.
+    if (fsync(staged.Descriptor()) != 0) return false;
+    return staged.IsUnnamed()
+               ? linkat(AT_FDCWD, staged.OpenPath().c_str(), AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0
+               : ::link(staged.TempPath().c_str(), target) == 0;
 }
 
 void ZVyx::DiscardExtractedMedia()

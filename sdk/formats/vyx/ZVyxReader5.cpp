@@ -183,6 +183,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     if (!scene || !mShared) return false;
     mShared->mWarnings.Clear();
     mShared->mRestoredMedia.Clear();
+    mShared->mMediaFailure.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
                                                                           : nullptr;
     if (!vyxOptions)

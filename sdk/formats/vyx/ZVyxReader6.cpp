@@ -156,6 +156,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     mOptions = nullptr;
     mWarnings.Clear();
     mRestoredMedia.Clear();
+    mMediaFailure.Clear();
     if (!scene) return false;
     bool ok = true;
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx)

@@ -191,6 +191,8 @@ private:
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     // Extracted media turned back under another name: pairs of the extracted and the new path.
     vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;
+    // Why a picture this read was to turn back could not be written; "" when none failed.
+    vyxplugins_200602_ZBaselib::ZString mMediaFailure;
     ZVyxRenderResolution mResolution;
 };
 } // namespace vyxplugins_200602

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -360,6 +361,15 @@ int TiffToJpeg(int direction, ZString& name, ZImageInfo* image)
     Spill(name.Buffer(), "jpeg made back");
     return 0;
 }
+// As JpegToPixels, with 64 by 64 pixels of one colour: a small file compressed, not uncompressed.
+int JpegToFlatPixels(int direction, ZString&, ZImageInfo* image)
+{
+    if (direction != 0) return 1;
+    image->SetImage(64, 64, true, ZImageInfo::eRGB, 3);
+    std::fill(image->GetPixels(), image->GetPixels() + image->GetPixelSize(), static_cast<unsigned char>(90));
+    image->SetUseOriginal(false);
+    return 0;
+}
 int FailingConverter(int, ZString& name, ZImageInfo*)
 {
     name = "somewhere.else";
@@ -613,4 +623,26 @@ TEST_F(MediaRecords, ASaveIsWholeOrAbsentUnderFaults)
         EXPECT_TRUE(read()) << status;
         EXPECT_EQ(Slurp(media), "not a folder");
     }
+}
+
+// A picture turned back to a TIFF file is a file of the read's too: when the disk refuses it the
+// read fails, names it, and leaves neither it nor the copy it was made from.
+TEST_F(MediaRecords, ATurnedBackPictureTheDiskRefusesFailsTheRead)
+{
+    Spill(Path("flat.jpg"), "jpeg bytes");
+    ZMediaConverterRegistry* writing = mManager->CreateMediaConverterRegistry();
+    writing->Register(ZString("jpg"), JpegToFlatPixels);
+    WriteEmbedded(SceneWithTextures({Path("flat.jpg")}), Path("flat.vyx"));
+    mManager->DestroyMediaConverterRegistry(writing);
+    // The embedded copy is compressed; the TIFF file turned back is not, and passes the limit.
+    std::string status;
+    const auto refusedTiffNamed = [&] {
+        return !ReadWith<ZVyxReaderVyx6>(Path("flat.vyx"), status) &&
+               status.find("Converted media could not be written: " + Path("flat.rlm/flat.tif")) != std::string::npos;
+    };
+    EXPECT_EQ(vyxtest::SaveInChild(refusedTiffNamed, 8192), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("flat.rlm"))) << "the folder the read made goes too";
+    // Without the limit the same read turns it back.
+    EXPECT_TRUE(ReadWith<ZVyxReaderVyx6>(Path("flat.vyx"), status)) << status;
+    EXPECT_EQ(FilesBelow(Path("flat.rlm")), std::vector<std::string>{"flat.tif"});
 }

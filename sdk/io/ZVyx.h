@@ -203,7 +203,7 @@ public:
     // name taken) when it was not placed; the caller then tries another name or aborts.
     static bool PlaceStagedFile(vyxplatform::ReplacementFile& staged, const char* target);
     // Removes every file this object extracted, and the folders it made for them when empty:
-    // a read that failed leaves no media of its own behind.
+    // a read failed by its media leaves none of them behind.
     void DiscardExtractedMedia();
     int GetMediaWarningCount() const { return mMediaWarnings.GetCount(); }
     const char* GetMediaWarning(int index) const;

@@ -281,7 +281,7 @@ void ZVyx::DiscardExtractedMedia()
         if (target.IsEmpty()) continue;
         ::unlink(target.Buffer());
         mEmbedded.Remove(target.Buffer());
-        mEmbedded.Remove(mExtractedSources.GetStringAt(i)->Buffer());
+        if (const ZString* source = mExtractedSources.GetStringAt(i)) mEmbedded.Remove(source->Buffer());
         mExtractedTargets.SetStringAt(i, "");
     }
     // The newest first: a numbered subfolder before the folder holding it.

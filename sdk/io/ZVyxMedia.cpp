@@ -252,7 +252,8 @@ bool ZVyx::ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const 
     ZString candidates[2] = {fileName, CombinePath(sceneFolder.Buffer(), relativeName.Buffer())};
     for (const ZString& candidate : candidates)
     {
-        if (!mTargetName.IsEmpty() && FileExist(candidate.Buffer()) && IsInside(candidate.Buffer(), sceneFolder.Buffer()))
+        if (!mTargetName.IsEmpty() && FileExist(candidate.Buffer()) &&
+            IsInside(candidate.Buffer(), sceneFolder.Buffer()))
         {
             fileName = candidate;
             relativeName = GetRelativeFilePath(candidate.Buffer());

@@ -21,8 +21,8 @@ using Options5 = ZStreamOptionsVyx;
 const ZVyx5RecordRow ZVyx5RecordTable::kRows[kVyx5RecordCount] = {
     // The textures and cameras name their files by media name from here on, so it comes first;
     // it is read once the models are, to hand its files to them.
-    {"Media", EVyx5Record::eMedia, Options5::eTextures, [](Writer5& w, ZVyxScene* s) { w.mMediaWritten = w.WriteMedia(s); },
-     2,
+    {"Media", EVyx5Record::eMedia, Options5::eTextures,
+     [](Writer5& w, ZVyxScene* s) { w.mMediaWritten = w.WriteMedia(s); }, 2,
      [](Reader5& r, ZVyxScene* s) {
          r.ReadMedia(s);
          return true;
@@ -86,7 +86,9 @@ const ZVyx5RecordRow ZVyx5RecordTable::kRows[kVyx5RecordCount] = {
     // its characters as its only constraints.
     {"Constraints", EVyx5Record::eConstraints, Options5::eCharacters,
      [](Writer5& w, ZVyxScene* s) { w.WriteConstraintsSection(s); }, -1, nullptr,
-     [](const Writer5&, int* counts) { counts[Options5::eConstraintCount] = counts[Options5::eCharacterCount]; }},
+     [](const Writer5&, int* counts) {
+         counts[Options5::eConstraintCount] = counts[Options5::eCharacterCount];
+     }},
     // Ambient light, fog, shadow planes, the renderer setting and "Settings" with the producer
     // cameras and the time settings.
     {"Settings", EVyx5Record::eGlobalSettings, Options5::eGlobalSettings,

@@ -22,10 +22,12 @@ struct ZVyxWriteFrame
         writer.mOptions = scene && ready ? ZVyxWriter::SelectVyxOptions(options, local) : nullptr;
         if (!writer.mOptions)
         {
-            writer.mStatus.SetErrorCode(ready ? ZVyxWriter::eStreamOptionsNotSet : ZVyxWriter::eUnidentifiedError);
+            writer.mStatus.SetErrorCode(ready ? ZVyxWriter::eStreamOptionsNotSet
+                                              : ZVyxWriter::eUnidentifiedError);
             // Nothing is written; the own file must not replace an earlier one either.
             if (!file && writer.mFile && writer.mFile->GetLastErrorID() < 0)
-                writer.mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, writer.mStatus.GetErrorText());
+                writer.mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled,
+                                                                    writer.mStatus.GetErrorText());
             return false;
         }
         IVyxObject* own = writer.mFile;
@@ -48,7 +50,8 @@ struct ZVyxWriteFrame
             // A failed write must not take the place of the file it was to replace: the close
             // then discards it.
             if (writer.mFailed && writer.mFile->GetLastErrorID() < 0)
-                writer.mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, writer.mStatus.GetErrorText());
+                writer.mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled,
+                                                                    writer.mStatus.GetErrorText());
             writer.mWritten = !writer.mFailed;
         }
         return !writer.mFailed;

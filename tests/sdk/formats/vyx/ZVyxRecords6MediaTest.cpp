@@ -613,7 +613,8 @@ TEST_F(MediaRecords, ASaveIsWholeOrAbsentUnderFaults)
 
         vyxtest::WriteFileSet(media, {});
         const auto refusedFileNamed = [&] {
-            return !read() && status.find("Unable to write embedded media " + media + "/b.png") != std::string::npos;
+            const std::string named = "Unable to write embedded media " + media + "/b.png";
+            return !read() && status.find(named) != std::string::npos;
         };
         EXPECT_EQ(vyxtest::SaveInChild(refusedFileNamed, 16 * 1024), 0);
         EXPECT_SAME_FILES(vyxtest::ReadFileSet(media), vyxtest::FileSet{});
@@ -637,8 +638,8 @@ TEST_F(MediaRecords, ATurnedBackPictureTheDiskRefusesFailsTheRead)
     // The embedded copy is compressed; the TIFF file turned back is not, and passes the limit.
     std::string status;
     const auto refusedTiffNamed = [&] {
-        return !ReadWith<ZVyxReaderVyx6>(Path("flat.vyx"), status) &&
-               status.find("Converted media could not be written: " + Path("flat.rlm/flat.tif")) != std::string::npos;
+        const std::string named = "Converted media could not be written: " + Path("flat.rlm/flat.tif");
+        return !ReadWith<ZVyxReaderVyx6>(Path("flat.vyx"), status) && status.find(named) != std::string::npos;
     };
     EXPECT_EQ(vyxtest::SaveInChild(refusedTiffNamed, 8192), 0);
     EXPECT_FALSE(std::filesystem::exists(Path("flat.rlm"))) << "the folder the read made goes too";

@@ -113,6 +113,10 @@ void ZVyx::Reset()
     mSectionStarts.Empty();
     mSectionVersions.Empty();
     mEmbedded.Clear();
+    mExtractedTargets.Clear();
+    mExtractedSources.Clear();
+    mMadeMediaFolders.Clear();
+    mMediaFailure.Clear();
     mMediaExtracted = false;
     mPasswordWritten = false;
     mWorking.Abort();

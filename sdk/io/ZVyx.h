@@ -195,6 +195,16 @@ public:
     // the names become the target and its relative form; extracted tells whether a file was made.
     // Refusals are kept as media warnings.
     virtual bool ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const char* folder, bool* extracted);
+    // Why the last extraction could not write its file ("" when none failed): the disk refused
+    // the bytes. Once set, this object extracts nothing more.
+    const ZString& GetMediaFailure() const { return mMediaFailure; }
+    // Gives a file staged beside its target the target's name, once its bytes are on the disk,
+    // and only while no file has that name: a link never replaces. False (errno EEXIST for a
+    // name taken) when it was not placed; the caller then tries another name or aborts.
+    static bool PlaceStagedFile(vyxplatform::ReplacementFile& staged, const char* target);
+    // Removes every file this object extracted, and the folders it made for them when empty:
+    // a read failed by its media leaves none of them behind.
+    void DiscardExtractedMedia();
     int GetMediaWarningCount() const { return mMediaWarnings.GetCount(); }
     const char* GetMediaWarning(int index) const;
     bool IsMediaExtracted() const { return mMediaExtracted; }
@@ -343,7 +353,10 @@ private:
     ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
     vyxplugins_200602_ZBaselib::ZStringList mMediaWarnings;
-    vyxplugins_200602_ZBaselib::ZStringList mExtractedTargets;
+    vyxplugins_200602_ZBaselib::ZStringList mExtractedTargets; // "" once discarded
+    vyxplugins_200602_ZBaselib::ZStringList mExtractedSources; // by the same position
+    vyxplugins_200602_ZBaselib::ZStringList mMadeMediaFolders;
+    ZString mMediaFailure;
     ZString mPrivateMediaFolder;
     // The file a created or updated file is written to until it takes its target's place.
     vyxplatform::ReplacementFile mWorking;

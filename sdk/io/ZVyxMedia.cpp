@@ -46,8 +46,9 @@ bool IsSafeNamePart(const ZString& name)
     return true;
 }
 
-// A folder of our own: a real folder (not a link), made when missing.
-bool MakeRealFolder(const ZString& folder)
+// A folder of our own: a real folder (not a link), made when missing; one made here is added
+// to made.
+bool MakeRealFolder(const ZString& folder, ZStringList& made)
 {
     ZString path(folder);
     while (EndsWithSeparator(path) && path.GetLen() > 1)
@@ -55,6 +56,7 @@ bool MakeRealFolder(const ZString& folder)
     struct stat st;
     if (lstat(path.Buffer(), &st) == 0) return S_ISDIR(st.st_mode);
     if (!CreateDirectoryPath((path + "/").Buffer())) return false;
+    made.Add(path.Buffer());
     return lstat(path.Buffer(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -66,12 +68,6 @@ bool IsInside(const char* path, const char* folder)
     size_t n = std::strlen(resolvedFolder);
     if (n == 1) return true; // the root
     return std::strncmp(resolvedPath, resolvedFolder, n) == 0 && resolvedPath[n] == '/';
-}
-
-// Creates the file new; never opens an existing file or a link.
-int CreateExclusive(const char* path)
-{
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 bool WriteAll(int fd, const void* data, size_t size)
@@ -104,7 +100,8 @@ static ZString FolderBesideTarget(ZVyx& file, const char* target, const char* ex
     ZString folder = FolderBeside(target, extension);
     if (DirectoryExists(folder.Buffer())) return folder;
     if (!create) return ZString("");
-    if (!MakeRealFolder(folder))
+    ZStringList made; // a folder asked for is the caller's to keep
+    if (!MakeRealFolder(folder, made))
         file.GetErrorStatus().SetErrorCodeWithText(ZVyx::eDirectoryNotCreated,
                                                    (ZString("Unable to create directory ") + folder).Buffer());
     return folder;
@@ -144,6 +141,8 @@ bool ZVyx::ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const 
 {
     mMediaExtracted = true;
     if (extracted) *extracted = false;
+    // After a file the disk refused, the read is failing: nothing more is written.
+    if (!mMediaFailure.IsEmpty()) return false;
 
     ZString namePart = ExtractFileName(fileName.Buffer(), true);
     if (!IsSafeNamePart(namePart))
@@ -158,7 +157,7 @@ bool ZVyx::ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const 
     if (index >= 0 && known > 0)
     {
         const ZString* target = mExtractedTargets.GetStringAt(int(known - 1));
-        if (target)
+        if (target && !target->IsEmpty())
         {
             fileName = *target;
             relativeName = GetRelativeFilePath(target->Buffer());
@@ -185,78 +184,111 @@ bool ZVyx::ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const 
         }
         targetFolder = mPrivateMediaFolder;
     }
-    if (targetFolder.IsEmpty() || !MakeRealFolder(targetFolder))
+    if (targetFolder.IsEmpty() || !MakeRealFolder(targetFolder, mMadeMediaFolders))
     {
         mMediaWarnings.Add((ZString("Unable to create directory ") + targetFolder).Buffer());
         return false;
     }
 
-    // The first free name: the folder, then its numbered subfolders, skipping names this
-    // object extracted and files already on disk.
-    ZString target;
-    int fd = -1;
-    for (int n = 0; n <= kMaxNameClashes && fd < 0; ++n)
-    {
-        ZString sub = targetFolder;
-        if (n > 0)
-        {
-            sub += ZString(n);
-            sub += '/';
-        }
-        target = sub + namePart;
-        int at = -1;
-        mEmbedded.Find(target.Buffer(), &at);
-        if (at >= 0) continue;
-        if (n > 0 && !MakeRealFolder(sub)) continue;
-        fd = CreateExclusive(target.Buffer());
-        if (fd < 0 && errno != EEXIST && errno != ELOOP) break;
-    }
-    if (fd >= 0 && !IsInside(target.Buffer(), targetFolder.Buffer()))
-    {
-        ::close(fd);
-        fd = -1;
-    }
-    if (fd < 0)
-    {
-        // Nothing written: an existing copy of the source inside the scene's folder serves.
-        ZString sceneFolder = ExtractFilePath(mTargetName.Buffer());
-        if (sceneFolder.IsEmpty()) sceneFolder = ".";
-        ZString candidates[2] = {fileName, CombinePath(sceneFolder.Buffer(), relativeName.Buffer())};
-        for (const ZString& candidate : candidates)
-        {
-            if (!mTargetName.IsEmpty() && FileExist(candidate.Buffer()) &&
-                IsInside(candidate.Buffer(), sceneFolder.Buffer()))
-            {
-                fileName = candidate;
-                relativeName = GetRelativeFilePath(candidate.Buffer());
-                return true;
-            }
-        }
-        mMediaWarnings.Add((ZString("Unable to extract embedded media ") + namePart).Buffer());
-        return false;
-    }
-
+    // The bytes go to a hidden temporary first and take a name only when whole, so a read
+    // stopped at any point leaves no part of a file under a media name.
     int count = 0;
     const void* bytes = FieldReadR(&count);
-    bool written = count > 0 && bytes && WriteAll(fd, bytes, size_t(count));
-    written = (::close(fd) == 0) && written;
-    if (!written)
+    vyxplatform::ReplacementFile staged;
+    ZString target = targetFolder + namePart;
+    if (staged.Create(target.Buffer()))
     {
+        if (count <= 0 || !bytes) return false; // an empty value makes no file
+        if (!WriteAll(staged.Descriptor(), bytes, size_t(count)) || fsync(staged.Descriptor()) != 0)
+        {
+            mMediaFailure = ZString("Unable to write embedded media ") + target;
+            mMediaWarnings.Add(mMediaFailure.Buffer());
+            return false;
+        }
+        // The first free name: the folder, then its numbered subfolders, skipping names this
+        // object extracted and names already on disk. A link never replaces what is there.
+        bool placed = false;
+        for (int n = 0; n <= kMaxNameClashes && !placed; ++n)
+        {
+            ZString sub = targetFolder;
+            if (n > 0)
+            {
+                sub += ZString(n);
+                sub += '/';
+            }
+            target = sub + namePart;
+            int at = -1;
+            mEmbedded.Find(target.Buffer(), &at);
+            if (at >= 0) continue;
+            if (n > 0 && !MakeRealFolder(sub, mMadeMediaFolders)) continue;
+            placed = PlaceStagedFile(staged, target.Buffer());
+            if (!placed && errno != EEXIST) break;
+        }
+        staged.Abort(); // the temporary goes; a placed file keeps its name
+        if (placed && !IsInside(target.Buffer(), targetFolder.Buffer()))
+        {
+            ::unlink(target.Buffer());
+            placed = false;
+        }
+        if (placed)
+        {
+            int slot = mExtractedTargets.Add(target.Buffer());
+            if (slot >= 0 && mExtractedSources.Add(fileName.Buffer()) == slot)
+            {
+                mEmbedded.Add(fileName.Buffer(), reinterpret_cast<void*>(intptr_t(slot) + 1));
+                mEmbedded.Add(target.Buffer(), reinterpret_cast<void*>(intptr_t(slot) + 1));
+            }
+            ZTemporaryFileManager::GetInstance().Add(target.Buffer(), true);
+            if (extracted) *extracted = true;
+            fileName = target;
+            relativeName = GetRelativeFilePath(target.Buffer());
+            return true;
+        }
+    }
+
+    // Nothing written: an existing copy of the source inside the scene's folder serves.
+    ZString sceneFolder = ExtractFilePath(mTargetName.Buffer());
+    if (sceneFolder.IsEmpty()) sceneFolder = ".";
+    ZString candidates[2] = {fileName, CombinePath(sceneFolder.Buffer(), relativeName.Buffer())};
+    for (const ZString& candidate : candidates)
+    {
+        if (!mTargetName.IsEmpty() && FileExist(candidate.Buffer()) &&
+            IsInside(candidate.Buffer(), sceneFolder.Buffer()))
+        {
+            fileName = candidate;
+            relativeName = GetRelativeFilePath(candidate.Buffer());
+            return true;
+        }
+    }
+    mMediaWarnings.Add((ZString("Unable to extract embedded media ") + namePart).Buffer());
+    return false;
+}
+
+bool ZVyx::PlaceStagedFile(vyxplatform::ReplacementFile& staged, const char* target)
+{
+    if (!staged.IsActive() || !target) return false;
+    // The bytes reach the disk before the name does.
+    if (fsync(staged.Descriptor()) != 0) return false;
+    return staged.IsUnnamed()
+               ? linkat(AT_FDCWD, staged.OpenPath().c_str(), AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0
+               : ::link(staged.TempPath().c_str(), target) == 0;
+}
+
+void ZVyx::DiscardExtractedMedia()
+{
+    for (int i = 0; i < mExtractedTargets.GetCount(); ++i)
+    {
+        const ZString target(*mExtractedTargets.GetStringAt(i));
+        if (target.IsEmpty()) continue;
         ::unlink(target.Buffer());
-        if (count > 0) mMediaWarnings.Add((ZString("Unable to write embedded media ") + target).Buffer());
-        return false;
+        mEmbedded.Remove(target.Buffer());
+        if (const ZString* source = mExtractedSources.GetStringAt(i)) mEmbedded.Remove(source->Buffer());
+        mExtractedTargets.SetStringAt(i, "");
     }
-    int slot = mExtractedTargets.Add(target.Buffer());
-    if (slot >= 0)
-    {
-        mEmbedded.Add(fileName.Buffer(), reinterpret_cast<void*>(intptr_t(slot) + 1));
-        mEmbedded.Add(target.Buffer(), reinterpret_cast<void*>(intptr_t(slot) + 1));
-    }
-    ZTemporaryFileManager::GetInstance().Add(target.Buffer(), true);
-    if (extracted) *extracted = true;
-    fileName = target;
-    relativeName = GetRelativeFilePath(target.Buffer());
-    return true;
+    // The newest first: a numbered subfolder before the folder holding it.
+    for (int i = mMadeMediaFolders.GetCount() - 1; i >= 0; --i)
+        ::rmdir(mMadeMediaFolders.GetStringAt(i)->Buffer());
+    mMadeMediaFolders.Clear();
 }
 
 const char* ZVyx::GetTemporaryFileName(const char* name)

@@ -13,6 +13,7 @@
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxRecords5.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
@@ -183,6 +184,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     if (!scene || !mShared) return false;
     mShared->mWarnings.Clear();
     mShared->mRestoredMedia.Clear();
+    mShared->mMediaFailure.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
                                                                           : nullptr;
     if (!vyxOptions)
@@ -255,8 +257,39 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mTexturesByName.Clear();
     mMaterialsByName.Clear();
     mUsedTextures.Clear();
-    ReadSwitcher(scene);
-    mFile->FieldReadResetPosition();
+    bool ok = true;
+    for (int position = 0; position < int(kVyx5RecordCount); ++position)
+        for (const ZVyx5RecordRow& row : ZVyx5RecordTable::kRows)
+        {
+            if (row.mReadPosition != position || !row.mRead) continue;
+            if (position > 0) mFile->FieldReadResetPosition();
+            if (row.mOption < 0 || mOptions->GetOption(row.mOption)) ok = row.mRead(*this, scene) && ok;
+        }
+    if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
+    {
+        mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
+        ok = false;
+    }
+    if (!mShared->SettleReadMedia(ok) && ok)
+    {
+        TakeSharedStatus();
+        ok = false;
+    }
+    if (!ok)
+    {
+        // Half a scene is no scene: what was read goes, and the status says so.
+        scene->Clear();
+        mNodes.Clear();
+        mFileOrder.Clear();
+        ZString text(mStatus.GetErrorText());
+        text += "; the scene was left empty";
+        mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
+    }
+    return ok;
+}
+
+void ZVyxReaderVyx::ReadModelRecords(ZVyxScene* scene)
+{
     ReadLegacyModels();
     ZVyxNode* root = scene->GetRootNode();
     if (root)
@@ -275,48 +308,6 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mShared->MergeDuplicates(scene, false);
     // After the merge, which may destroy a twin a camera would otherwise name.
     ResolveBackgroundTextures(scene);
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGobos) && mFile->FieldReadBegin("GoboManager"))
-    {
-        if (mFile->FieldReadBlockBegin())
-        {
-            ReadGobos(*mFile, *scene);
-            mFile->FieldReadBlockEnd();
-        }
-        mFile->FieldReadEnd();
-    }
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings))
-    {
-        mShared->ReadGlobalSettingsRecords(scene);
-        mFile->FieldReadResetPosition();
-        ReadProducerCameras(scene);
-    }
-    mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
-    mFile->FieldReadResetPosition();
-    ReadSceneGenericPersistence(scene);
-    mFile->FieldReadResetPosition();
-    bool ok = mShared->ReadSceneTakes(scene);
-    if (!ok) TakeSharedStatus();
-    if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
-    {
-        mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
-        ok = false;
-    }
-    if (!ok)
-    {
-        // Half a scene is no scene: what was read goes, and the status says so.
-        scene->Clear();
-        mNodes.Clear();
-        mFileOrder.Clear();
-        ZString text(mStatus.GetErrorText());
-        text += "; the scene was left empty";
-        mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
-    }
-    return ok;
 }
 
 void ZVyxReaderVyx::ReadLegacyModels()

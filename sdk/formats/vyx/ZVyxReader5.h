@@ -69,8 +69,13 @@ public:
     bool ReadMesh(ZVyxMesh* mesh);
 
 private:
+    // The record table's rows call the record readers.
+    friend struct ZVyx5RecordTable;
     struct Pending;
     bool ReadLegacy(ZVyxScene* scene);
+    // The "Model" records, then what joins them: children, links, targets, twins merged and
+    // camera backgrounds.
+    void ReadModelRecords(ZVyxScene* scene);
     void ReadLegacyModels();
     void ReadLookAt(ZVyxNode* node);
     void ReadChildren(ZVyxNode* node);

@@ -158,6 +158,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     mOptions = nullptr;
     mWarnings.Clear();
     mRestoredMedia.Clear();
+    mMediaFailure.Clear();
     if (!scene) return false;
     bool ok = true;
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx)
@@ -244,6 +245,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
         ok = false;
     }
+    ok = SettleReadMedia(ok);
     if (!ok)
     {
         // Half a scene is no scene: what was read goes, and the status says so.

@@ -109,6 +109,7 @@ private:
     friend class ZVyxReaderVyx;
     // The record table's rows call the record readers.
     friend struct ZVyxRecordTable;
+    friend struct ZVyx5RecordTable; // its rows read the records both versions share
     struct ElementLists;
     void ReadDefinitions(vyxplugins_200602_ZBaselib::ZStringList& kinds);
     bool ReadObjects(ZVyxScene* scene, const vyxplugins_200602_ZBaselib::ZStringList& kinds);
@@ -146,6 +147,9 @@ private:
     bool ExtractMediaContent(vyxplugins_200602_ZBaselib::ZString& path, vyxplugins_200602_ZBaselib::ZString& relative,
                              bool keepSource, const vyxplugins_200602_ZBaselib::ZString& source, const char* owner);
     void RestoreConvertedMedia(vyxplugins_200602_ZBaselib::ZString& path, const vyxplugins_200602_ZBaselib::ZString& source);
+    // The end of a read for the media it wrote: a file the disk refused fails the read, which
+    // then takes back every file it extracted or turned back. Answers ok, or false then.
+    bool SettleReadMedia(bool ok);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
     // Deformers and poses (ZVyxRecords6Deformer.cpp); after the connections the deformers
     // become the links of their geometries.
@@ -187,6 +191,8 @@ private:
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     // Extracted media turned back under another name: pairs of the extracted and the new path.
     vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;
+    // Why a picture this read was to turn back could not be written; "" when none failed.
+    vyxplugins_200602_ZBaselib::ZString mMediaFailure;
     ZVyxRenderResolution mResolution;
 };
 } // namespace vyxplugins_200602

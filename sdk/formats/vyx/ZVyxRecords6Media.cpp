@@ -45,6 +45,18 @@ int FindMediaText(const ZStringList& list, const ZString& text, int step = 1)
     return -1;
 }
 
+// The picture as an uncompressed TIFF file, written under a hidden temporary beside the name
+// and given the name only when whole, never over a file that has it.
+bool WriteWholeTiffImage(const ZString& path, ZImageInfo& image)
+{
+    vyxplatform::ReplacementFile staged;
+    if (!staged.Create(path.Buffer())) return false;
+    const bool ok = WriteTiffImage(ZString(staged.OpenPath().c_str()), false, &image) &&
+                    ZVyx::PlaceStagedFile(staged, path.Buffer());
+    staged.Abort();
+    return ok;
+}
+
 bool IsTiffName(const ZString& path)
 {
     const ZString extension = ExtractFileExtension(path.Buffer());
@@ -209,7 +221,11 @@ void ZVyxReaderVyx6::RestoreConvertedMedia(ZString& path, const ZString& source)
     if (!ConvertMedia(*mManager, 1, path, image) && (path != target || !FileExist(path.Buffer())))
     {
         path = target;
-        if (!WriteTiffImage(path, false, &image)) Warn("Converted media could not be written", path.Buffer());
+        if (!WriteWholeTiffImage(path, image))
+        {
+            mMediaFailure = ZString("Converted media could not be written: ") + path;
+            Warn("Converted media could not be written", path.Buffer());
+        }
     }
 }
 } // namespace vyxplugins_200602
@@ -247,5 +263,19 @@ void AssignVyx5MediaNames(ZVyxScene& scene, ZStringList& files, ZStringList& nam
     for (int i = 0; root && i < root->GetNodeCount(); ++i)
         if (ZVyxCamera* camera = root->GetNode(i) ? root->GetNode(i)->GetCamera() : nullptr)
             camera->SetBackgroundMediaName(MediaNameOf(camera->GetBackgroundTextureName(), true, files, names).Buffer());
+}
+
+bool ZVyxReaderVyx6::SettleReadMedia(bool ok)
+{
+    const ZString failure(mMediaFailure.IsEmpty() ? mFile->GetMediaFailure() : mMediaFailure);
+    mMediaFailure.Clear();
+    if (failure.IsEmpty()) return ok;
+    if (ok) mStatus.SetErrorCodeWithText(eFileNotCreated, failure.Buffer());
+    // Pictures turned back under a new name were made by this read too.
+    for (int i = 1; i < mRestoredMedia.GetCount(); i += 2)
+        RemoveFile(mRestoredMedia.GetStringAt(i)->Buffer());
+    mRestoredMedia.Clear();
+    mFile->DiscardExtractedMedia();
+    return false;
 }
 } // namespace vyxplugins_200602

@@ -7,9 +7,11 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxCameraRecord5.h"
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
+#include "sdk/formats/vyx/ZVyxRecords5.h"
 #include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/formats/vyx/ZVyxWriteFrame.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
@@ -143,71 +145,44 @@ bool ZVyxWriterVyx::CheckFile()
 
 bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
-    ZStreamOptionsVyx local;
-    mOptions = scene && mShared ? SelectVyxOptions(options, local) : nullptr;
-    if (!mOptions)
-    {
-        mStatus.SetErrorCode(mShared ? eStreamOptionsNotSet : eUnidentifiedError);
-        if (!file && mFile && mFile->GetLastErrorID() < 0)
-            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
-        return false;
-    }
-    IVyxObject* own = mFile;
-    if (file)
-        mFile = file;
-    else if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotCreated);
-        mOptions = nullptr;
-        return false;
-    }
+    bool ran = false;
+    const bool ok = ZVyxWriteFrame::Run(
+        *this, scene, options, file, mShared != nullptr,
+        [&] {
+            ran = true;
+            WriteMainSection(scene);
+        },
+        [&] { WriteSummary(scene); });
+    if (!ran) return ok;
+    mShared->mFile = mFile;
+    mShared->mOptions = nullptr;
+    ClearTakeInfos();
+    mOptions = nullptr;
+    return ok;
+}
+
+void ZVyxWriterVyx::WriteMainSection(ZVyxScene* scene)
+{
     mFailed = mShared->mFailed = false;
     ClearTakeInfos();
     mShared->mFile = mFile;
     mShared->mOptions = mOptions;
-
-    const int media = Option(ZStreamOptionsVyx::eTextures) ? WriteMedia(scene) : 0;
-    if (CheckFile()) WriteSwitcher(scene);
+    mMediaWritten = 0;
+    for (const ZVyx5RecordRow& row : ZVyx5RecordTable::kRows)
+    {
+        if (!CheckFile()) break;
+        if (row.mOption < 0 || Option(row.mOption)) row.mWrite(*this, scene);
+    }
     CheckFile();
+}
 
-    // Models.
+void ZVyxWriterVyx::WriteModelRecords(ZVyxScene* scene)
+{
     ZVyxNode* root = scene->GetRootNode();
     ReportProgress(0, "Storing models", nullptr, 0.0f);
     mModelsWritten = 0;
     mModelsTotal = root ? root->GetChildCount(true) : 0;
     if (root) WriteModels(root);
-    if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
-        mFile->WritePassword(mOptions->GetPassword().Buffer());
-    if (CheckFile() && Option(ZStreamOptionsVyx::eAnimation))
-    {
-        ZVyxOwnerProgress progress(this);
-        ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
-    }
-    if (CheckFile() && Option(ZStreamOptionsVyx::eGobos)) WriteGoboManager(*mFile, *scene);
-    const bool characters = Option(ZStreamOptionsVyx::eCharacters);
-    if (CheckFile() && characters) WriteCharacterSections(scene);
-    if (CheckFile()) WriteSceneGenericPersistence(scene);
-    if (CheckFile() && characters) WriteConstraintsSection(scene);
-    if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteGlobalSettings(scene);
-    CheckFile();
-
-    if (file)
-        mFile = own;
-    else
-    {
-        mFile->CloseSection();
-        if (!mFailed) WriteSummary(scene, media);
-        CheckFile();
-        // A failed write must not take the place of the file it was to replace.
-        if (mFailed && mFile->GetLastErrorID() < 0)
-            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
-        mWritten = !mFailed;
-    }
-    mShared->mFile = mFile;
-    mShared->mOptions = nullptr;
-    ClearTakeInfos();
-    mOptions = nullptr;
-    return !mFailed;
 }
 
 int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)
@@ -324,13 +299,12 @@ void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
     mFile->FieldWriteEnd();
 }
 
-void ZVyxWriterVyx::WriteSummary(ZVyxScene* scene, int media)
+void ZVyxWriterVyx::WriteSummary(ZVyxScene* scene)
 {
     int counts[kSummaryCountCount];
     CountSummaryContents(*scene, *mOptions, counts);
-    // A version-5 file keeps its characters as its only constraints, and its clips in "Media".
-    counts[ZStreamOptionsVyx::eConstraintCount] = counts[ZStreamOptionsVyx::eCharacterCount];
-    counts[ZStreamOptionsVyx::eMediaCount] = media;
+    for (const ZVyx5RecordRow& row : ZVyx5RecordTable::kRows)
+        if (row.mSummary) row.mSummary(*this, counts);
     vyxplugins_200602::WriteSummary(*mFile, *scene, counts, *mOptions, mTakeInfos, EVyxSceneInfoForm::eVyx5);
 }
 

@@ -34,6 +34,9 @@ class ZVyxWriterVyx : public ZVyxWriter
 {
     // Its surface writer writes the VYX 5 form with this writer's geometry fields.
     friend class ZVyxWriterVyx6;
+    friend struct ZVyxWriteFrame;
+    // The record table's rows call the record writers.
+    friend struct ZVyx5RecordTable;
 
 public:
     // File modes: the encodings of the format descriptors (enciphered files are binary here).
@@ -83,8 +86,11 @@ private:
     bool TakeCreatedFile(bool created);
     bool Option(int index) const;
     bool CheckFile();
+    // What a main write writes before the "Summary": the rows of the record table.
+    void WriteMainSection(ZVyxScene* scene);
 
     // Models (ZVyxWriter5Model.cpp).
+    void WriteModelRecords(ZVyxScene* scene); // every node under the root, with progress
     void WriteModels(ZVyxNode* node);
     void WriteModel(ZVyxNode* node);
     void WriteModelBody(ZVyxNode* node);
@@ -134,8 +140,8 @@ private:
     // the textures and cameras now name it; the number of records.
     int WriteMedia(ZVyxScene* scene);
     void WriteSceneGenericPersistence(ZVyxScene* scene);
-    // The "Summary" section, with the number of "Media" records.
-    void WriteSummary(ZVyxScene* scene, int media);
+    // The "Summary" section, its counts set as the record table's rows say.
+    void WriteSummary(ZVyxScene* scene);
     // The seven producer cameras of a "Settings" block, and the camera switcher's "Switcher".
     void WriteProducerCameras(const ZVyxGlobalCameraSettings& cameras);
     void WriteSwitcher(ZVyxScene* scene);
@@ -151,6 +157,7 @@ private:
     int mMode = eBinary;
     int mModelsWritten = 0;
     int mModelsTotal = 0;
+    int mMediaWritten = 0; // "Media" records of the write under way
     bool mFailed = false;
     bool mWritten = false;
     uint64_t mWrittenSize = 0;

@@ -4,6 +4,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxRecords6.h"
+#include "sdk/formats/vyx/ZVyxWriteFrame.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
@@ -179,25 +180,15 @@ bool ZVyxWriterVyx6::CheckFile()
 
 bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
-    ZStreamOptionsVyx local;
-    mOptions = scene ? SelectVyxOptions(options, local) : nullptr;
-    if (!mOptions)
-    {
-        mStatus.SetErrorCode(eStreamOptionsNotSet);
-        // Nothing is written; the own file must not replace an earlier one either.
-        if (!file && mFile && mFile->GetLastErrorID() < 0)
-            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
-        return false;
-    }
-    IVyxObject* own = mFile;
-    if (file)
-        mFile = file;
-    else if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotCreated);
-        mOptions = nullptr;
-        return false;
-    }
+    const bool ok = ZVyxWriteFrame::Run(
+        *this, scene, options, file, true, [&] { WriteMainSection(scene); }, [&] { WriteSummary(scene); });
+    ClearTakeInfos();
+    mOptions = nullptr;
+    return ok;
+}
+
+void ZVyxWriterVyx6::WriteMainSection(ZVyxScene* scene)
+{
     mFailed = false;
     ClearTakeInfos();
     mWarnings.Clear();
@@ -219,23 +210,6 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     CheckFile();
     FinishScene(scene);
     FinishDeformers(scene);
-
-    if (file)
-        mFile = own;
-    else
-    {
-        mFile->CloseSection();
-        if (!mFailed) WriteSummary(scene);
-        CheckFile();
-        // A failed write must not take the place of the file it was to replace: the close then
-        // discards it.
-        if (mFailed && mFile->GetLastErrorID() < 0)
-            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
-        mWritten = !mFailed;
-    }
-    ClearTakeInfos();
-    mOptions = nullptr;
-    return !mFailed;
 }
 
 void ZVyxWriterVyx6::OpenBlock(const char* title, const char* name)

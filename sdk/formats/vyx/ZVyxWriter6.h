@@ -84,6 +84,7 @@ private:
     friend class ZVyxWriterVyx;
     // The record table's rows call the record writers.
     friend struct ZVyxRecordTable;
+    friend struct ZVyxWriteFrame;
     using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
     struct ModelCounts;
 
@@ -96,6 +97,7 @@ private:
     void CloseBlock();
 
     // Frame.
+    void WriteMainSection(ZVyxScene* scene); // what a main write writes before the "Summary"
     void WriteDefinitions(ZVyxScene* scene);
     void WriteObjects(ZVyxScene* scene);
     void WriteRelations(ZVyxScene* scene);

@@ -17,12 +17,14 @@
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/CappedHooks.h"
+#include "tests/support/SaveFaults.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TextureScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -32,6 +34,7 @@ using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
 using vyxtest::Slurp;
 using vyxtest::Spill;
+using vyxtest::Describe; // for EXPECT_SAME_FILES
 
 namespace
 {
@@ -168,6 +171,16 @@ protected:
                 files.push_back(std::filesystem::relative(entry.path(), folder).string());
         std::sort(files.begin(), files.end());
         return files;
+    }
+    // Reads the file with a reader of that kind; its status text goes to status.
+    template <class Reader> bool ReadWith(const std::string& path, std::string& status)
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        Reader reader(mManager);
+        ZStreamOptionsVyx options;
+        const bool ok = reader.FileOpen(path.c_str()) && reader.Read(scene, &options);
+        status = reader.GetStatusText();
+        return ok;
     }
     vyxtest::TempHome mHome;
 };
@@ -346,6 +359,15 @@ int TiffToJpeg(int direction, ZString& name, ZImageInfo* image)
     if (direction != 1 || !image->HasPixels()) return 1;
     name = ChangeFileExtension(name.Buffer(), ".jpg");
     Spill(name.Buffer(), "jpeg made back");
+    return 0;
+}
+// As JpegToPixels, with 64 by 64 pixels of one colour: a small file compressed, not uncompressed.
+int JpegToFlatPixels(int direction, ZString&, ZImageInfo* image)
+{
+    if (direction != 0) return 1;
+    image->SetImage(64, 64, true, ZImageInfo::eRGB, 3);
+    std::fill(image->GetPixels(), image->GetPixels() + image->GetPixelSize(), static_cast<unsigned char>(90));
+    image->SetUseOriginal(false);
     return 0;
 }
 int FailingConverter(int, ZString& name, ZImageInfo*)
@@ -565,4 +587,63 @@ TEST_F(MediaRecords, Vyx5EmbedsTextureFilesOnlyFromTheFolderWritten)
               Path("out/scene.rlm/in.png"));
     EXPECT_EQ(std::string(static_cast<ZVyxTexture*>(back->GetSceneRoot()->GetTexture(1))->GetFileName()),
               Path("elsewhere/out.png"));
+}
+
+// The media a read extracts are a save of several files beside the scene. Under a file-size
+// limit that refuses one of them the read fails, names that file and takes back the ones it
+// placed; killed at any point, each is whole or absent, and the last one extracted stands only
+// with all the others. A plain file in the media folder's place stops nothing but the media.
+TEST_F(MediaRecords, ASaveIsWholeOrAbsentUnderFaults)
+{
+    // 8 KiB, then 32 KiB: a limit of 16 KiB takes the first file and refuses the second.
+    const std::vector<LaidVideo> videos = {{"a.png", "a.png", 1, PictureBytes(8 * 1024, 'a')},
+                                           {"b.png", "b.png", 1, PictureBytes(32 * 1024, 'b')}};
+    for (const bool vyx5 : {false, true})
+    {
+        SCOPED_TRACE(vyx5 ? "VYX 5" : "VYX 6");
+        const std::string scene = Path(vyx5 ? "five.vyx" : "six.vyx");
+        const std::string media = Path(vyx5 ? "five.rlm" : "six.rlm");
+        LayVideos(scene, videos, vyx5);
+        std::string status;
+        const auto read = [&] {
+            return vyx5 ? ReadWith<ZVyxReaderVyx>(scene, status) : ReadWith<ZVyxReaderVyx6>(scene, status);
+        };
+        // Both readers extract through one path: its faults are run once.
+        if (!vyx5) vyxtest::CheckSaveFaults(media, "b.png", {}, read, {200, 16 * 1024}, 1 << 20);
+
+        vyxtest::WriteFileSet(media, {});
+        const auto refusedFileNamed = [&] {
+            const std::string named = "Unable to write embedded media " + media + "/b.png";
+            return !read() && status.find(named) != std::string::npos;
+        };
+        EXPECT_EQ(vyxtest::SaveInChild(refusedFileNamed, 16 * 1024), 0);
+        EXPECT_SAME_FILES(vyxtest::ReadFileSet(media), vyxtest::FileSet{});
+
+        std::filesystem::remove_all(media);
+        Spill(media, "not a folder");
+        EXPECT_TRUE(read()) << status;
+        EXPECT_EQ(Slurp(media), "not a folder");
+    }
+}
+
+// A picture turned back to a TIFF file is a file of the read's too: when the disk refuses it the
+// read fails, names it, and leaves neither it nor the copy it was made from.
+TEST_F(MediaRecords, ATurnedBackPictureTheDiskRefusesFailsTheRead)
+{
+    Spill(Path("flat.jpg"), "jpeg bytes");
+    ZMediaConverterRegistry* writing = mManager->CreateMediaConverterRegistry();
+    writing->Register(ZString("jpg"), JpegToFlatPixels);
+    WriteEmbedded(SceneWithTextures({Path("flat.jpg")}), Path("flat.vyx"));
+    mManager->DestroyMediaConverterRegistry(writing);
+    // The embedded copy is compressed; the TIFF file turned back is not, and passes the limit.
+    std::string status;
+    const auto refusedTiffNamed = [&] {
+        const std::string named = "Converted media could not be written: " + Path("flat.rlm/flat.tif");
+        return !ReadWith<ZVyxReaderVyx6>(Path("flat.vyx"), status) && status.find(named) != std::string::npos;
+    };
+    EXPECT_EQ(vyxtest::SaveInChild(refusedTiffNamed, 8192), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("flat.rlm"))) << "the folder the read made goes too";
+    // Without the limit the same read turns it back.
+    EXPECT_TRUE(ReadWith<ZVyxReaderVyx6>(Path("flat.vyx"), status)) << status;
+    EXPECT_EQ(FilesBelow(Path("flat.rlm")), std::vector<std::string>{"flat.tif"});
 }

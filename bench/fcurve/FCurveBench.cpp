@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <vector>
 
 using namespace vyxplugins_200602_ZFCurve;
@@ -249,3 +251,38 @@ static void BM_KeyAppendFastRuns(benchmark::State& state)
                                 });
 }
 BENCHMARK(BM_KeyAppendFastRuns)->Unit(benchmark::kMillisecond);
+
+// Heap bytes per curve of 10,000 curves of n keys appended one by one, evaluated inside a cubic
+// segment or not, beside the limit: the keys' own bytes and 256 bytes for the rest of a curve.
+static void BM_CurveBytes(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0)), curves = 10000;
+    const bool evaluated = state.range(1) != 0;
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        std::vector<ZFCurve*> c(curves);
+        const size_t before = mallinfo2().uordblks;
+        for (ZFCurve*& k : c)
+        {
+            k = ZFCurve::Create();
+            for (int i = 0; i < keys; ++i)
+                k->KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i % 7));
+            if (evaluated) benchmark::DoNotOptimize(k->Evaluate(ZTime(kFrame / 2)));
+        }
+        bytes = static_cast<double>(mallinfo2().uordblks - before) / curves;
+        for (ZFCurve* k : c)
+            ZFCurve::Destroy(k);
+    }
+    const double limit = static_cast<double>(keys) * sizeof(ZFCurveKey) + 256.0;
+    state.counters["B_per_curve"] = bytes;
+    state.counters["limit_B_per_curve"] = limit;
+    state.counters["bytes/limit"] = bytes / limit;
+}
+BENCHMARK(BM_CurveBytes)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

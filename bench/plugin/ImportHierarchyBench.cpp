@@ -1,8 +1,9 @@
 // Import of a wide hierarchy into an empty host against its limit: 10,000 nodes under one parent
 // in 1 s (rates in nodes per second). 1k, 10k and 100k nodes show whether the import grows
 // faster than the node count. "B/node" is the heap in use per node at the end of the first import
-// (the file's scene still held by the importer), "host_B/node" what stays once the importer is
-// gone (the host's nodes).
+// (the file's scene still held by the importer), beside its limit, 21 KB a node (what the export
+// of the same nodes holds), and as a multiple of the file's bytes per node; "host_B/node" what
+// stays once the importer is gone (the host's nodes).
 #include "bench/BenchLimit.h"
 #include "host/HostApp.h"
 #include "host/SceneIO.h"
@@ -13,6 +14,8 @@
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
 #include <malloc.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -41,6 +44,8 @@ struct WideImportHome
     }
     std::string path;
 };
+
+constexpr double kLimitBytesPerNode = 21 * 1024.0;
 
 // The heap in use, in bytes.
 double HeapInUse()
@@ -89,7 +94,13 @@ void BM_ImportWideHierarchy(benchmark::State& state)
         first = false;
     };
     benchlimit::RunAgainstLimit(state, double(nodes), 10000.0 / 1.0, import);
+    struct stat info{};
+    const double fileBytes = stat(file.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
     state.counters["B/node"] = perNode;
+    state.counters["limit_B/node"] = kLimitBytesPerNode;
+    state.counters["B/node/limit"] = perNode / kLimitBytesPerNode;
+    state.counters["file_B/node"] = fileBytes / nodes;
+    state.counters["B/file_B"] = fileBytes > 0.0 ? perNode * nodes / fileBytes : 0.0;
     state.counters["host_B/node"] = hostPerNode;
 }
 BENCHMARK(BM_ImportWideHierarchy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,9 @@
 // 0.5 s and 500 MB) and, timed in the same run, beside a plain tree with a hash registry and the
 // first touch of as many fresh bytes as the nodes held. Then the heap bytes per node of what
 // readers make most: an empty node, a node with a copy of a three-point mesh (one geometry
-// instanced by many nodes) and a node keyed on each axis of its translation, rotation and scaling.
+// instanced by many nodes) and a node keyed on each axis of its translation, rotation and scaling,
+// each beside its limit: the empty node's target and the bytes of what the node holds beyond it
+// (the mesh's points and corners, the keys).
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -203,7 +205,13 @@ void BM_BytesPerNode(benchmark::State& state)
     for (auto _ : state)
         bytes = BytesPerNode(kind, 10000);
     state.SetLabel(kind == kEmptyNode ? "empty node" : kind == kMeshCopyNode ? "node, 3-point mesh copy" : "node, 9 curves of 3 keys");
+    const double held = kind == kMeshCopyNode ? 3 * (4 * sizeof(double) + sizeof(int))
+                        : kind == kKeyedNode  ? 9 * 3 * sizeof(vyxplugins_200602_ZFCurve::ZFCurveKey)
+                                              : 0.0;
+    const double limit = kTargetBytesPerNode + held;
     state.counters["B_per_node"] = bytes;
+    state.counters["limit_B_per_node"] = limit;
+    state.counters["bytes/limit"] = bytes / limit;
 }
 BENCHMARK(BM_BytesPerNode)->DenseRange(kEmptyNode, kKeyedNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

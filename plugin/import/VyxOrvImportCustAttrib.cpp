@@ -352,7 +352,8 @@ std::string ComposeAttributeScript(const VyxOrvCustAttribDefinition& d, int i, c
 void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScriptNames& names,
                             const VyxOrvUserParams& params)
 {
-    if (!CaMayImport(node)) return;
+    // Only user properties become attributes: a node without any keeps its properties unmade.
+    if (!CaMayImport(node) || !node->MayHaveUserProperties()) return;
     SplitVectorUserProperties(node, manager);
     if (node->GetPropertyCount() == 0) return;
     orvhost::INode* host = node->GetHostNode();
@@ -378,7 +379,8 @@ void CopyCustAttribCurvesToController(VyxOrvAnimation& animation, orvhost::AnimC
 
 void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation)
 {
-    if (!CaMayImport(node) || node->GetPropertyCount() == 0 || !node->GetHostNode()) return;
+    if (!CaMayImport(node) || !node->MayHaveUserProperties() || node->GetPropertyCount() == 0 || !node->GetHostNode())
+        return;
     orvhost::ICustAttribContainer* container = orvhost::GetCustAttribContainer(node->GetHostNode(), false);
     if (!container) return;
     VyxOrvScriptNames names;

@@ -8,6 +8,7 @@
 // with ResizeKeyBuffer and append with KeyAppendFast, or append whole runs with the array form
 // of KeyAppendFast.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/fcurve/ZFCurveKey.h"
 
@@ -301,10 +302,10 @@ public:
     {
         __builtin_prefetch(&mBlocks);
         __builtin_prefetch(&mFastSegment);
-        if (!kept) return;
-        const char* record = reinterpret_cast<const char*>(&mFast);
-        for (size_t at = 64; at < sizeof mFast; at += 64) __builtin_prefetch(record + at);
-        __builtin_prefetch(record + sizeof mFast - 1);
+        if (!kept || !mCaches) return;
+        const char* record = reinterpret_cast<const char*>(&mCaches->mFast);
+        for (size_t at = 64; at < sizeof(FastSegment); at += 64) __builtin_prefetch(record + at);
+        __builtin_prefetch(record + sizeof(FastSegment) - 1);
     }
     // Whether the curve keeps a segment for the fast path (see PrefetchFields).
     bool HasKeptSegment() const { return mFastSegment >= 0; }
@@ -448,7 +449,8 @@ private:
                            const ZFCurveKey* after) const;
     // Fills the segment cache for segment g; from the cached neighbour segment g - 1 when time
     // moved on by one segment and its keys are unchanged.
-    void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
+    struct SegmentCache;
+    void FillSegmentCache(SegmentCache& c, int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
     // Fills the kept segment from the segment cache, which holds segment g; empties it when the
     // fast path does not compute segment g.
@@ -496,6 +498,9 @@ private:
     // value depends on. It answers only while the key count, the hint and those bytes are as they
     // were, so like the segment cache below it notices every change, also through KeyGetPtr.
     mutable int mFastSegment = -1;
+    // The kept segment (mFast) answers only for a hint that is not negative, so that no curve
+    // without caches is read through a stale or missing record.
+    bool KeepsSegment(int g) const { return g == mFastSegment && g >= 0 && mKeyCount == mCaches->mFast.mKeyCount; }
     struct FastSegment
     {
         // Where a key lies: block index and byte offset in the block.
@@ -516,7 +521,6 @@ private:
         // Keys g, g + 1 and g + 2 (key g + 1 when there is none), read only when not side by side.
         Place mOthers[3];
     };
-    mutable FastSegment mFast;
     // Keys the table is counted for (GetAllocatedBytes); the table itself holds mTableEntries
     // block pointers, from four doubling up to that count, so a short curve has a small table.
     int mKeyCapacity;
@@ -551,7 +555,17 @@ private:
         float mLeftWeight = 0.0f;
         ZFCurveKey mKeys[4]; // keys g - 1 to g + 2 of segment g
     };
-    mutable SegmentCache mSegmentCache;
+    // Both caches, made at the first cubic segment evaluated: most curves are never evaluated
+    // inside a cubic segment (no keys, one key, linear or constant keys), and a curve without
+    // them is some 400 bytes smaller. mFastSegment is not negative only while they exist.
+    struct EvaluationCaches
+    {
+        FastSegment mFast;
+        SegmentCache mSegmentCache;
+    };
+    mutable vyxplugins_200602_ZBaselib::ZHookUniquePtr<EvaluationCaches> mCaches;
+    // The caches, made when missing; null when there is no memory for them.
+    EvaluationCaches* Caches() const;
     ZFCurveEvent mPendingEvent;
     // The callbacks with their data, in the order registered: the first in the curve itself, as
     // most curves have one (a property link) or none, any more in an array.

@@ -294,10 +294,23 @@ template <class Cache>
 
 } // namespace
 
+ZFCurve::EvaluationCaches* ZFCurve::Caches() const
+{
+    if (!mCaches) mCaches = vyxplugins_200602_ZBaselib::ZMakeHookUnique<EvaluationCaches>();
+    return mCaches.get();
+}
+
 double ZFCurve::EvaluateRefilled(int g, const ZFCurveKey* kg, const ZFCurveKey* kh, double seconds) const
 {
-    FillSegmentCache(g, *kg, *kh);
-    return CubicValue(*this, mSegmentCache, g, *kg, *kh, seconds);
+    if (EvaluationCaches* caches = Caches())
+    {
+        FillSegmentCache(caches->mSegmentCache, g, *kg, *kh);
+        return CubicValue(*this, caches->mSegmentCache, g, *kg, *kh, seconds);
+    }
+    // No memory for the caches: the segment is worked out for this call alone.
+    SegmentCache once;
+    FillSegmentCache(once, g, *kg, *kh);
+    return CubicValue(*this, once, g, *kg, *kh, seconds);
 }
 
 [[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
@@ -306,7 +319,8 @@ double ZFCurve::EvaluateRefilled(int g, const ZFCurveKey* kg, const ZFCurveKey* 
 {
     // The handles depend on keys g - 1 to g + 2 (secants around both ends), the key count (the
     // end rules) and, for a TCB key g + 1, the TCB setting.
-    const SegmentCache& c = mSegmentCache;
+    if (!mCaches) return false;
+    const SegmentCache& c = mCaches->mSegmentCache;
     if (c.mSegment != g || c.mKeyCount != mKeyCount) return false;
     // A missing neighbour (at either end) is compared with its own cache slot, which always
     // matches, so that all comparisons fold into one branch.
@@ -321,9 +335,8 @@ double ZFCurve::EvaluateRefilled(int g, const ZFCurveKey* kg, const ZFCurveKey* 
                      KeyDifference(c.mKeys[3], a));
 }
 
-void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
+void ZFCurve::FillSegmentCache(SegmentCache& c, int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
 {
-    SegmentCache& c = mSegmentCache;
     const int n = mKeyCount;
     const int h = g + 1;
     const int slot = SlotOf(g);
@@ -401,8 +414,9 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
 void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
                               const ZFCurveKey* after) const
 {
-    FastSegment& f = mFast;
-    const SegmentCache& c = mSegmentCache;
+    // Called once the segment cache holds segment g, so the caches exist.
+    FastSegment& f = mCaches->mFast;
+    const SegmentCache& c = mCaches->mSegmentCache;
     const int64_t tg = Ticks(kg.mTime);
     const int64_t th = Ticks(kh.mTime);
     // The fast path takes tick differences below th - tg as signed numbers.
@@ -449,8 +463,10 @@ float ZFCurve::CubicSegment(int g, int h, float u) const
     const int slot = SlotOf(g);
     const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, &kg, g, slot, -1) : nullptr;
     const ZFCurveKey* after = h < mKeyCount - 1 ? KeyNear(mBlocks, &kg, g, slot, 2) : nullptr;
-    if (!SegmentCacheHolds(g, kg, kh, before, after)) FillSegmentCache(g, kg, kh);
-    const SegmentCache& c = mSegmentCache;
+    EvaluationCaches* caches = Caches();
+    SegmentCache once; // without memory for the caches
+    SegmentCache& c = caches ? caches->mSegmentCache : once;
+    if (!caches || !SegmentCacheHolds(g, kg, kh, before, after)) FillSegmentCache(c, g, kg, kh);
     if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0) return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, u);
     return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
 }
@@ -559,11 +575,11 @@ template <bool SideBySide, class Fast>
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
     const int g = *Hint(lastIndex);
-    if (g == mFastSegment && mKeyCount == mFast.mKeyCount)
+    if (KeepsSegment(g))
     {
-        if (!mFast.mSideBySide) return EvaluateKept(time, lastIndex);
+        if (!mCaches->mFast.mSideBySide) return EvaluateKept(time, lastIndex);
         double value;
-        if (FastValue<true>(mFast, mBlocks, g, Ticks(time), value)) return value;
+        if (FastValue<true>(mCaches->mFast, mBlocks, g, Ticks(time), value)) return value;
     }
     return EvaluateHinted(time, lastIndex);
 }
@@ -571,7 +587,7 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 double ZFCurve::EvaluateKept(ZTime time, int* lastIndex) const
 {
     double value;
-    if (FastValue<false>(mFast, mBlocks, *Hint(lastIndex), Ticks(time), value)) return value;
+    if (FastValue<false>(mCaches->mFast, mBlocks, *Hint(lastIndex), Ticks(time), value)) return value;
     return EvaluateHinted(time, lastIndex);
 }
 
@@ -625,8 +641,8 @@ double ZFCurve::EvaluateHinted(ZTime time, int* lastIndex) const
                         if (!SegmentCacheHolds(g, *kg, *kh, before, after)) return EvaluateRefilled(g, kg, kh, since);
                         // The segment is evaluated a second time: keep it for the fast path (not
                         // at the first, so that time moving on a segment per call does not pay for it).
-                        if (mFastSegment != g || mFast.mKeyCount != n) FillFastSegment(g, *kg, *kh, before, after);
-                        return CubicValue(*this, mSegmentCache, g, *kg, *kh, since);
+                        if (mFastSegment != g || mCaches->mFast.mKeyCount != n) FillFastSegment(g, *kg, *kh, before, after);
+                        return CubicValue(*this, mCaches->mSegmentCache, g, *kg, *kh, since);
                     }
                     double x;
                     float u;
@@ -742,13 +758,14 @@ struct ZFCurveBatch
         const int n = c.mKeyCount;
         int64_t tg;
         // The kept cubic segment, as Evaluate takes it first.
-        if (g == c.mFastSegment && n == c.mFast.mKeyCount)
+        if (c.KeepsSegment(g))
         {
-            if (__builtin_expect(c.mFast.mSideBySide, true) ? FastSegmentHolds<true, Wide>(c.mFast, c.mBlocks, t, tg)
-                                                             : FastSegmentHolds<false, Wide>(c.mFast, c.mBlocks, t, tg))
+            const ZFCurve::FastSegment& fast = c.mCaches->mFast;
+            if (__builtin_expect(fast.mSideBySide, true) ? FastSegmentHolds<true, Wide>(fast, c.mBlocks, t, tg)
+                                                          : FastSegmentHolds<false, Wide>(fast, c.mBlocks, t, tg))
             {
                 PlacedSegment& cubic = s.mCubic;
-                const double seconds = c.mFast.mSeconds;
+                const double seconds = fast.mSeconds;
                 const uint64_t span = std::bit_cast<uint64_t>(seconds);
                 if (!cubic.Holds(g, tg, span))
                 {
@@ -757,7 +774,7 @@ struct ZFCurveBatch
                 }
                 if (cubic.mInside)
                 {
-                    value = Bezier4(c.mFast.mP, cubic.mU);
+                    value = Bezier4(fast.mP, cubic.mU);
                     return;
                 }
             }

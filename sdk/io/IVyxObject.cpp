@@ -574,6 +574,14 @@ bool IVyxObject::FieldReadProperty(ZProperty* property)
 
 bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner)
 {
+    return ReadProperties(properties, owner, nullptr);
+}
+
+bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner,
+                                PlainPropertyTarget* plainTarget)
+{
+    PlainLines plainLines{plainTarget, 0};
+    PlainLines* plain = plainTarget ? &plainLines : nullptr;
     if (mLegacyProperties)
     {
         if (!FieldReadBegin("Properties")) return true;
@@ -603,7 +611,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
             if (FieldReadBegin(entry, i))
             {
                 PropertyLineText name;
-                ReadPropertyLine(byName, owner, name.Read(*this), &next);
+                ReadPropertyLine(byName, owner, name.Read(*this), &next, plain);
                 FieldReadEnd();
             }
     }
@@ -621,7 +629,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
             ZString kept(name);
             if (FieldReadBegin(kept.Buffer(), 0))
             {
-                ReadPropertyLine(byName, owner, kept.Buffer(), &next);
+                ReadPropertyLine(byName, owner, kept.Buffer(), &next, plain);
                 FieldReadEnd();
             }
         }
@@ -631,7 +639,43 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
     return true;
 }
 
-void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next)
+// What the lines below give a property that is not animatable and has no user flag, the values
+// going through the target in place of the object.
+void IVyxObject::ReadPlainLine(PlainPropertyTarget& target, int index, int code)
+{
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    switch (code)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeEnum:
+        values[0] = FieldReadI();
+        break;
+    case ePropertyTypeBool:
+    case ePropertyTypeAction:
+        values[0] = FieldReadI() != 0 ? 1.0 : 0.0;
+        break;
+    case ePropertyTypeDouble:
+        values[0] = FieldReadD();
+        break;
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
+    case ePropertyTypeColorRGBA:
+    {
+        const int count = code == ePropertyTypeColorRGBA ? 4 : 3;
+        target.Get(index, values);
+        for (int i = 0; i < count; ++i)
+            values[i] = FieldReadD();
+        target.Set(index, values, false);
+        return;
+    }
+    default: // time, float, event, stringlist, Vector4D, object, Reference: nothing set
+        return;
+    }
+    target.Set(index, values, true);
+}
+
+void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next,
+                                  PlainLines* plain)
 {
     PropertyLineText typeText;
     const char* type = typeText.Read(*this);
@@ -653,7 +697,20 @@ void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* 
     else
         code = GetPropertyTypeCode(type);
 
-    ZProperty* property = properties.FindFirstFrom(name, next);
+    ZProperty* property = nullptr;
+    if (const int index = plain ? plain->mTarget->Find(name, plain->mNext) : -1; index >= 0)
+    {
+        plain->mNext = index + 1;
+        if (!animated && !user && code != ePropertyTypeCharPtr && code != ePropertyTypeString &&
+            plain->mTarget->TakesValues())
+        {
+            ReadPlainLine(*plain->mTarget, index, code);
+            return;
+        }
+        property = plain->mTarget->Made(index);
+        if (!property) return;
+    }
+    if (!property) property = properties.FindFirstFrom(name, next);
     if (!property && owner)
     {
         property = owner->CreateProperty(name, code, dataType, animatable, user, nullptr, false);

@@ -110,6 +110,28 @@ public:
     // Reads the block back into the list; properties missing from it are created on the owner
     // when one is given. Always true: lines that cannot be used are skipped.
     bool ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner);
+    // Properties an owner keeps as plain values while their objects are not made (PlainProperty
+    // when writing). A line of one goes into the values; one the values cannot take (animated,
+    // user, text) goes to its object, made then.
+    class PlainPropertyTarget
+    {
+    public:
+        virtual ~PlainPropertyTarget() = default;
+        // The index of the name, or -1; the guess is looked at first.
+        virtual int Find(const char* name, int guess) = 0;
+        // Whether the values are still taken in place of the objects.
+        virtual bool TakesValues() = 0;
+        // The values as the object's GetValueAsDoubles gives them; its SetValueAsDouble
+        // (single) or SetValueAsDoubles.
+        virtual void Get(int index, double* values) = 0;
+        virtual void Set(int index, const double* values, bool single) = 0;
+        // The object, made with the others when not yet; null when out of memory.
+        virtual ZProperty* Made(int index) = 0;
+    };
+    // ReadProperties where the list leaves out the plain ones (not for the legacy form, whose
+    // lines are read into the list's properties only).
+    bool ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner,
+                        PlainPropertyTarget* plain);
     bool FieldWriteProperty(ZProperty* property);
     bool FieldReadProperty(ZProperty* property);
     bool WriteObjectProperties(ZObject* object);
@@ -138,7 +160,15 @@ public:
 
 private:
     static bool HasSuffix(const char* name);
-    void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next);
+    struct PlainLines
+    {
+        PlainPropertyTarget* mTarget;
+        int mNext; // the index after the one found last
+    };
+    void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next,
+                          PlainLines* plain);
+    // A line of a plain property into its values (code as ReadPropertyLine works it out).
+    void ReadPlainLine(PlainPropertyTarget& target, int index, int code);
     void WritePropertyValue(ZProperty* property, int code);
     void WritePlainValue(int code, const double* values);
     // A plain line's "Property" head, laid once per file for the line at a position of the

@@ -44,14 +44,6 @@ ZString FormatVector(const double* values, int count)
     return out;
 }
 
-// Doubles outside the int range and NaN would make the conversion undefined: they are clamped.
-int TruncateToInt(double value)
-{
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(value);
-}
 
 struct ValueBuffer
 {
@@ -66,6 +58,15 @@ struct ValueBuffer
     template <class T> void Put(const T& value) { std::memcpy(mBytes, &value, sizeof(T)); }
 };
 } // namespace
+
+// Doubles outside the int range and NaN would make the conversion undefined: they are clamped.
+int ZProperty::TruncateToInt(double value)
+{
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Description record

@@ -149,6 +149,8 @@ public:
     bool IsNumericType() const { return IsNumericType(mInfo.mType); }
     bool IsVectorType() const { return IsVectorType(mInfo.mType); }
     static bool IsNumericType(int type);
+    // A double as SetValueAsDouble gives it to a whole-number property.
+    static int TruncateToInt(double value);
     static bool IsVectorType(int type);
     static const char* TypeName(int type);
     static int TypeFromName(const char* text);

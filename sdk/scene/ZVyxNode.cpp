@@ -165,6 +165,29 @@ void ZVyxNode::GetMadePropertyList(ZDynamicArrayTemplate<ZProperty*>& properties
     if (mAttribute) mAttribute->GetPropertyList(properties);
 }
 
+bool ZVyxNode::MayHaveUserProperties() const
+{
+    // Handles made imply bound properties made (the handles list them all).
+    if (!mProperties || !mProperties->AreBoundPropertiesDeferred()) return true;
+    ZDynamicArrayTemplate<ZProperty*> made(16);
+    GetMadePropertyList(made);
+    for (ZProperty* property : made)
+        if (property && property->IsUserProperty()) return true;
+    return false;
+}
+
+void ZVyxNode::GetChannelPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties, HasChannel hasChannel,
+                                      void* data) const
+{
+    bool unmade = mProperties && mProperties->AreBoundPropertiesDeferred();
+    for (int i = 0; unmade && i < ZVyxNodeProperties::kBoundCount; ++i)
+        unmade = !hasChannel(data, ZVyxNodeProperties::GetBoundName(i));
+    if (unmade)
+        GetMadePropertyList(properties);
+    else
+        GetPropertyList(properties);
+}
+
 ZString ZVyxNode::GetTypeName() const
 {
     return mAttribute ? mAttribute->GetTypeName() : ZString("Null");

@@ -65,6 +65,12 @@ public:
     void GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const override;
     // The same without the bound properties while they are not made (they stay unmade).
     void GetMadePropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const;
+    // False only when no property handle of the node can be a user property's: the bound
+    // properties (never user ones) and the handles are not made, and no made property is one.
+    bool MayHaveUserProperties() const;
+    // The made ones while the bound properties are not made and no channel bears their names.
+    void GetChannelPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties, HasChannel hasChannel,
+                                void* data) const override;
     ZString GetTypeName() const override;
     ZStringList GetTypeFlags() const override;
     // The interval of this node and all its descendants in their current takes.

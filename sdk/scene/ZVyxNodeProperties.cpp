@@ -5,6 +5,7 @@
 #include "sdk/scene/ZVyxSceneClasses.h"
 
 #include <bit>
+#include <cstring>
 #include <initializer_list>
 
 namespace vyxplugins_200602
@@ -107,6 +108,125 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     b.mPropertyInheritType.GetInfo().SetEnumNameCallback(
         static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
     mMakingBound = false;
+}
+
+namespace
+{
+const char* const kBoundNames[] = {
+#define VYX_NODE_PROPERTY_NAME(T, Name, flags) #Name,
+    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_NAME) "LookAtProperty",
+    "UpVectorProperty",
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_NAME)
+#undef VYX_NODE_PROPERTY_NAME
+};
+static_assert(sizeof(kBoundNames) / sizeof(kBoundNames[0]) == ZVyxNodeProperties::kBoundCount);
+
+// What the property objects' double conversions do for each value type.
+void BoundToDoubles(bool value, double* values)
+{
+    values[0] = value ? 1.0 : 0.0;
+}
+void BoundToDoubles(int value, double* values)
+{
+    values[0] = value;
+}
+void BoundToDoubles(double value, double* values)
+{
+    values[0] = value;
+}
+void BoundToDoubles(const ZgeTVector& value, double* values)
+{
+    for (int i = 0; i < 3; ++i) values[i] = value.mData[i];
+}
+bool BoundFromDoubles(const double* values, bool, bool& out)
+{
+    out = ZProperty::TruncateToInt(values[0]) != 0;
+    return true;
+}
+bool BoundFromDoubles(const double* values, bool, int& out)
+{
+    out = ZProperty::TruncateToInt(values[0]);
+    return true;
+}
+bool BoundFromDoubles(const double* values, bool, double& out)
+{
+    out = values[0];
+    return true;
+}
+// A single number does not set a vector.
+bool BoundFromDoubles(const double* values, bool single, ZgeTVector& out)
+{
+    if (single) return false;
+    out = ZgeTVector(values[0], values[1], values[2], 1.0);
+    return true;
+}
+} // namespace
+
+int ZVyxNodeProperties::FindBound(const char* name, int guess)
+{
+    if (!name) return -1;
+    if (guess >= 0 && guess < kBoundCount && std::strcmp(kBoundNames[guess], name) == 0) return guess;
+    for (int i = 0; i < kBoundCount; ++i)
+        if (std::strcmp(kBoundNames[i], name) == 0) return i;
+    return -1;
+}
+
+const char* ZVyxNodeProperties::GetBoundName(int index)
+{
+    return index >= 0 && index < kBoundCount ? kBoundNames[index] : nullptr;
+}
+
+bool ZVyxNodeProperties::TakesBoundValues() const
+{
+    return AreBoundPropertiesDeferred() && !GetOwner() && !GetReference() && GetListenerCount() == 0;
+}
+
+void ZVyxNodeProperties::GetBoundAsDoubles(int index, double* values)
+{
+    switch (index)
+    {
+#define VYX_NODE_PROPERTY_GET(T, Name, flags)                                                                \
+    case kBound##Name: BoundToDoubles(Get##Name(), values); break;
+        VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_GET)
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_GET)
+#undef VYX_NODE_PROPERTY_GET
+    default: break;
+    }
+}
+
+void ZVyxNodeProperties::SetBoundFromDoubles(int index, const double* values, bool single)
+{
+    switch (index)
+    {
+#define VYX_NODE_PROPERTY_SET(T, Name, flags)                                                                \
+    case kBound##Name:                                                                                        \
+    {                                                                                                         \
+        T value{};                                                                                            \
+        if (BoundFromDoubles(values, single, value)) Set##Name(value);                                        \
+        break;                                                                                                \
+    }
+        VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_SET)
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_SET)
+#undef VYX_NODE_PROPERTY_SET
+    default: break;
+    }
+}
+
+ZProperty* ZVyxNodeProperties::GetBoundObject(int index)
+{
+    MakeDeferredPropertiesNow();
+    if (index == kBoundLookAtProperty) return mLookAt;
+    if (index == kBoundUpVectorProperty) return mUpVector;
+    if (!mBound) return nullptr;
+    switch (index)
+    {
+#define VYX_NODE_PROPERTY_OBJECT_AT(T, Name, flags)                                                          \
+    case kBound##Name: return &mBound->mProperty##Name;
+        VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_OBJECT_AT)
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_OBJECT_AT)
+#undef VYX_NODE_PROPERTY_OBJECT_AT
+    default: return nullptr;
+    }
 }
 
 void ZVyxNodeProperties::ResetTransformValues()

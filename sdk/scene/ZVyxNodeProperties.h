@@ -170,6 +170,30 @@ public:
 #undef VYX_NODE_PROPERTY_VISIT
     }
 
+    // The bound properties and the two object references in list order, for a reader that
+    // keeps them as values while their objects are not made (as ForEachSavedBoundValue does for
+    // a writer).
+    enum BoundIndex
+    {
+#define VYX_NODE_PROPERTY_INDEX(T, Name, flags) kBound##Name,
+        VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_INDEX) kBoundLookAtProperty,
+        kBoundUpVectorProperty,
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_INDEX) kBoundCount
+#undef VYX_NODE_PROPERTY_INDEX
+    };
+    // The index of the name, or -1; the guess is looked at first (a file lists them in order).
+    static int FindBound(const char* name, int guess);
+    static const char* GetBoundName(int index);
+    // Whether values may go straight into the bound values: the objects are not made and nobody
+    // would hear of a change to them.
+    bool TakesBoundValues() const;
+    // The values as the object's GetValueAsDoubles gives them; its SetValueAsDouble (single) or
+    // SetValueAsDoubles. The references have no values.
+    void GetBoundAsDoubles(int index, double* values);
+    void SetBoundFromDoubles(int index, const double* values, bool single);
+    // The object at the index, all of them made first; null when out of memory.
+    ZProperty* GetBoundObject(int index);
+
     const char* GetRotationOrderName(int value);
     const char* GetInheritTypeName(int value);
 

@@ -657,11 +657,23 @@ void ZVyxTakeNodeContainer::UpdateDefaultTakeChannels()
     ZVyxTakeNode* first = GetDefaultTakeNode();
     ZFCurveNode* root = first ? first->GetCurveNode() : nullptr;
     if (!root) return;
-    ZDynamicArrayTemplate<ZProperty*> properties;
-    GetPropertyList(properties);
     // Every property's channel is found in one flat list of the tree rather than a walk of the
     // tree per property (a node has dozens of properties and channels).
     DefaultTakeChannelList channels(root);
+    struct Search
+    {
+        const DefaultTakeChannelList& mChannels;
+        ZFCurveNode* mRoot;
+    } search{channels, root};
+    ZDynamicArrayTemplate<ZProperty*> properties;
+    GetChannelPropertyList(
+        properties,
+        [](void* data, const char* name)
+        {
+            const Search& s = *static_cast<const Search*>(data);
+            return s.mChannels.Find(s.mRoot, ChannelNameOf(name)) != nullptr;
+        },
+        &search);
     for (ZProperty* property : properties)
     {
         if (!property) continue;

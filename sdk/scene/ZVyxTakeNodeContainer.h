@@ -37,6 +37,17 @@ public:
     ~ZVyxTakeNodeContainer() override;
 
     void GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const override;
+    // The properties whose values UpdateDefaultTakeChannels copies into the channels of their
+    // names: all of them. A class whose properties are made on first use may leave out those not
+    // made yet when hasChannel(data, name) answers false for each of their names.
+    using HasChannel = bool (*)(void* data, const char* propertyName);
+    virtual void GetChannelPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties, HasChannel hasChannel,
+                                        void* data) const
+    {
+        (void)hasChannel;
+        (void)data;
+        GetPropertyList(properties);
+    }
     void AddPropertyChannels(ZVyxProperty* handle) override;
     void RemovePropertyChannels(ZVyxProperty* handle) override;
 

@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeProperties.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
@@ -62,13 +63,46 @@ void ZVyxReaderVyx6::ReadTargetRotations(ZVyxNode* node)
     node->SetUpTargetRotation(ZgeTVector(v[0], v[1], v[2], 0.0));
 }
 
+namespace
+{
+// The node's bound properties as values: a file's lines of them make no property objects.
+class NodeBoundValues final : public IVyxObject::PlainPropertyTarget
+{
+public:
+    explicit NodeBoundValues(ZVyxNodeProperties& properties) : mProperties(properties) {}
+    int Find(const char* name, int guess) override { return ZVyxNodeProperties::FindBound(name, guess); }
+    bool TakesValues() override { return mProperties.TakesBoundValues(); }
+    void Get(int index, double* values) override { mProperties.GetBoundAsDoubles(index, values); }
+    void Set(int index, const double* values, bool single) override
+    {
+        mProperties.SetBoundFromDoubles(index, values, single);
+    }
+    ZProperty* Made(int index) override { return mProperties.GetBoundObject(index); }
+
+private:
+    ZVyxNodeProperties& mProperties;
+};
+} // namespace
+
 void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
 {
     ZDynamicArrayTemplate<ZProperty*> properties(16);
-    node->GetPropertyList(properties);
-    mFile->ReadProperties(properties, node->GetPropertyHandler());
-    // User properties read from the file get their handles, as on every other object.
-    node->CreatePropertyHandles();
+    ZVyxNodeProperties* own = node->GetProperties();
+    if (own && own->TakesBoundValues() && !mFile->UsesLegacyProperties())
+    {
+        node->GetMadePropertyList(properties);
+        NodeBoundValues bound(*own);
+        mFile->ReadProperties(properties, node->GetPropertyHandler(), &bound);
+    }
+    else
+    {
+        node->GetPropertyList(properties);
+        mFile->ReadProperties(properties, node->GetPropertyHandler());
+    }
+    // User properties read from the file get their handles, as on every other object. While the
+    // bound properties are not made no property arrived (one arriving makes them, and the
+    // handles): the handles stay to be made when asked for, as they would be made now.
+    if (!own || !own->AreBoundPropertiesDeferred()) node->CreatePropertyHandles();
     // Evaluation reads the default take's curves and pivot set 0, not the properties.
     node->UpdateDefaultTakeChannels();
     node->UpdatePivotsAndLimitsFromProperties();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <limits>
@@ -408,6 +409,74 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesEveryKeyChange)
         EXPECT_EQ(static_cast<float>(c.Evaluate(Sec(1.5), &hint)), SegmentByHand(c, 1, Sec(1.5))) << k.name;
         SetTcbLeftEqualsRight(false);
     }
+}
+
+namespace
+{
+// Allocator hooks that count and, while mFail is set, refuse every allocation.
+struct RefusingHooks
+{
+    static inline bool sFail = false;
+    static inline int sAllocations = 0;
+    vyxplugins_200602_ZBaselib::ZAllocatorRecord mOld{};
+    RefusingHooks()
+    {
+        using namespace vyxplugins_200602_ZBaselib;
+        mOld = {nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc, ZMemoryHooks::mFree};
+        sFail = false;
+        sAllocations = 0;
+        ZAllocatorRecord record{nullptr, &Malloc, &Calloc, &Realloc, &Free};
+        ZInstallAllocator(&record);
+    }
+    ~RefusingHooks() { vyxplugins_200602_ZBaselib::ZInstallAllocator(&mOld); }
+    static void* Malloc(size_t n) { return ++sAllocations, sFail ? nullptr : std::malloc(n); }
+    static void* Calloc(size_t c, size_t n) { return ++sAllocations, sFail ? nullptr : std::calloc(c, n); }
+    static void* Realloc(void* p, size_t n) { return ++sAllocations, sFail ? nullptr : std::realloc(p, n); }
+    static void Free(void* p) { std::free(p); }
+};
+} // namespace
+
+TEST(ZFCurveEvaluateTest, CachesComeWithTheFirstCubicSegmentAndAreNotNeededForTheValue)
+{
+    RefusingHooks hooks;
+    ZFCurve linear, cubic, refused;
+    for (ZFCurve* c : {&cubic, &refused})
+        MakeFiveKeys(*c, KFCURVE_TANGEANT_AUTO, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        AddKey(linear, i, float(i * i), KFCURVE_INTERPOLATION_LINEAR);
+
+    // Keyless, outside the keys and linear segments: no allocation at all.
+    ZFCurve keyless;
+    RefusingHooks::sAllocations = 0;
+    for (double t : {-1.0, 0.5, 2.25, 3.0, 9.0})
+    {
+        keyless.Evaluate(Sec(t));
+        linear.Evaluate(Sec(t));
+        cubic.Evaluate(Sec(t < 0.0 || t > 4.0 ? t : -t));
+    }
+    EXPECT_EQ(RefusingHooks::sAllocations, 0);
+    EXPECT_FALSE(cubic.HasKeptSegment());
+
+    // Without memory for the caches every path gives the cached curve's value: hinted (a step
+    // forward, the same segment twice, a jump back), through the fractional index, and batched.
+    const double times[] = {0.25, 0.5, 0.5, 1.75, 3.5, 3.5, 0.75};
+    int cubicHint = 0, refusedHint = 0;
+    for (double t : times)
+    {
+        const double expected = cubic.Evaluate(Sec(t), &cubicHint);
+        RefusingHooks::sFail = true;
+        EXPECT_EQ(refused.Evaluate(Sec(t), &refusedHint), expected) << t;
+        EXPECT_EQ(refused.EvaluateIndex(refused.KeyFind(Sec(t))), cubic.EvaluateIndex(cubic.KeyFind(Sec(t)))) << t;
+        const ZFCurve* one[1] = {&refused};
+        double batched = 0.0;
+        int batchHint = refusedHint;
+        ZFCurve::EvaluateEach(one, 1, Sec(t), &batchHint, &batched);
+        EXPECT_EQ(batched, expected) << t;
+        RefusingHooks::sFail = false;
+        EXPECT_EQ(refusedHint, cubicHint) << t;
+    }
+    EXPECT_TRUE(cubic.HasKeptSegment());
+    EXPECT_FALSE(refused.HasKeptSegment());
 }
 
 namespace

@@ -459,3 +459,42 @@ TEST_F(ZVyxNodePropertiesTest, DefaultTakeChannelsAreFoundAsThePathSearchFindsTh
     }
     EXPECT_EQ(root->FindByPath("Missing"), nullptr);
 }
+
+// A node whose bound properties are not made yet keeps them so through the default take's update
+// unless a channel bears one's name (that channel then takes its value, matched ignoring case as
+// any other), and tells whether it may hold a user property without making them.
+TEST_F(ZVyxNodePropertiesTest, UnmadeBoundPropertiesStaySoUnlessAChannelOrAUserPropertyNeedsThem)
+{
+    using vyxplugins_200602_ZFCurve::ZFCurveNode;
+    const struct
+    {
+        const char* channel; // made under the default take's root, or null
+        bool made;
+        float value; // the channel's after the update
+    } rows[] = {{nullptr, false, 0.0f}, {"Unrelated", false, 0.0f}, {"axislen", true, 2.5f}, {"Show", true, 1.0f}};
+    for (const auto& row : rows)
+    {
+        ZVyxNode* node = mManager->CreateNode("Probe");
+        ZVyxNodeProperties* properties = node->GetProperties();
+        properties->SetAxisLen(2.5);
+        ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+        ZFCurveNode* channel = row.channel ? root->FindOrCreate(row.channel, true) : nullptr;
+        EXPECT_FALSE(node->MayHaveUserProperties());
+        node->UpdateDefaultTakeChannels();
+        const char* what = row.channel ? row.channel : "none";
+        EXPECT_EQ(properties->AreBoundPropertiesDeferred(), !row.made) << what;
+        if (channel)
+        {
+            ASSERT_NE(channel->GetFCurve(), nullptr) << what;
+            EXPECT_EQ(channel->GetFCurve()->GetValue(), row.value) << what;
+        }
+        // Made properties: the handles are asked, which may hold anything.
+        EXPECT_EQ(node->MayHaveUserProperties(), row.made) << what;
+        ASSERT_TRUE(mManager->DestroyNode(node, true));
+    }
+    ZVyxNode* node = mManager->CreateNode("Probe");
+    ASSERT_NE(node->GetProperties()->CreateProperty("Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false),
+              nullptr);
+    EXPECT_TRUE(node->MayHaveUserProperties());
+    ASSERT_TRUE(mManager->DestroyNode(node, true));
+}

@@ -8,6 +8,7 @@
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeProperties.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "tests/support/TempHome.h"
@@ -545,5 +546,110 @@ TEST_F(ReaderVyx6Test, FewerRecordsThanTheDefinitionsAnnounceAreCorruption)
                                      row.kind + "\" records where the definitions announce " +
                                      std::to_string(row.announced);
         EXPECT_EQ(std::string(mReader->GetStatusText()).rfind(expected, 0), 0u) << mReader->GetStatusText();
+    }
+}
+
+// A node's bound properties stay values through a read: each line goes into them as the made
+// property object would take it (conversions between the line's type and the property's, the
+// last of two lines winning, an object reference line creating nothing), checked against a node
+// whose objects were made by its first line.
+TEST_F(ReaderVyx6Test, BoundPropertyLinesGoIntoTheNodeAsTheirObjectsTakeThem)
+{
+    struct Line
+    {
+        const char* name;
+        const char* type;
+        std::vector<double> values;
+        bool asInt;
+    };
+    const Line lines[] = {
+        {"QuaternionInterpolate", "bool", {1}, true},
+        {"RotationPivot", "Vector3D", {1.5, -2, 3}, false},
+        {"ScalingOffset", "ColorRGB", {4, 5, 6}, false},
+        {"GeometricScaling", "ColorRGBA", {2, 3, 4, 5}, false},
+        {"PreRotation", "double", {7}, false},         // one number sets no vector
+        {"AxisLen", "Vector3D", {2.5, 8, 9}, false},    // the first of three sets a number
+        {"RotationOrder", "enum", {4}, true},
+        {"InheritType", "double", {1.9}, false},        // truncated
+        {"RotationStiffnessX", "int", {3}, true},
+        {"TranslationMinX", "double", {0.4}, false},    // truncated to 0: off
+        {"TranslationMaxY", "enum", {2}, true},         // on
+        {"PostRotation", "ZTime", {5}, true},           // no time property: nothing
+        {"LookAtProperty", "object", {}, false},
+        {"Show", "bool", {0}, true},
+        {"AxisLen", "double", {6}, false},              // the later line wins
+    };
+    auto model = [&](Lay& l, const char* name, bool makeFirst)
+    {
+        l.Block("Model", {name, "Null"}, [&] {
+            l.I("Version", {232});
+            l.Block("Properties60", {}, [&] {
+                if (makeFirst)
+                {
+                    // An animated line goes to the object: all of them are made for it.
+                    l.f.FieldWriteBegin("Property");
+                    for (const char* v : {"MinDampRangeX", "double", "A+"})
+                        l.f.FieldWriteS(v);
+                    l.f.FieldWriteD(0);
+                    l.f.FieldWriteEnd();
+                }
+                for (const Line& line : lines)
+                {
+                    l.f.FieldWriteBegin("Property");
+                    for (const char* v : {line.name, line.type, ""})
+                        l.f.FieldWriteS(v);
+                    for (double v : line.values)
+                        line.asInt ? l.f.FieldWriteI(int(v)) : l.f.FieldWriteD(v);
+                    l.f.FieldWriteEnd();
+                }
+            });
+        });
+    };
+    ASSERT_TRUE(ReadLaid([&](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] {
+            model(l, "Model::Plain", false);
+            model(l, "Model::Made", true);
+        });
+        l.Block("Connections", {}, [&] {
+            l.S("Connect", {"OO", "Model::Plain", "Model::Scene"});
+            l.S("Connect", {"OO", "Model::Made", "Model::Scene"});
+        });
+    })) << mReader->GetStatusText();
+    ZVyxNode* plain = Node("Model::Plain");
+    ZVyxNode* made = Node("Model::Made");
+    ASSERT_TRUE(plain && made);
+    EXPECT_TRUE(plain->GetProperties()->AreBoundPropertiesDeferred());
+    EXPECT_FALSE(made->GetProperties()->AreBoundPropertiesDeferred());
+
+    std::vector<std::string> plainValues, madeValues;
+    auto collect = [](ZVyxNode* node, std::vector<std::string>& out)
+    {
+        node->GetProperties()->ForEachSavedBoundValue([&](const char* name, int, const double* v) {
+            out.push_back(std::string(name) + (v ? " " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
+                                                       std::to_string(v[2])
+                                                 : ""));
+        });
+    };
+    collect(plain, plainValues);
+    collect(made, madeValues);
+    EXPECT_EQ(plainValues, madeValues);
+    // A few by hand.
+    EXPECT_EQ(plain->GetProperties()->GetAxisLen(), 6.0);
+    EXPECT_EQ(plain->GetProperties()->GetInheritType(), 1);
+    EXPECT_FALSE(plain->GetProperties()->GetTranslationMinX());
+    EXPECT_TRUE(plain->GetProperties()->GetTranslationMaxY());
+    EXPECT_EQ(plain->GetProperties()->GetPreRotation()[0], 0.0);
+    EXPECT_EQ(plain->GetProperties()->GetGeometricScaling()[2], 4.0);
+
+    // Made afterwards, the objects list what the other node's do: no property was added for a line.
+    ZDynamicArrayTemplate<ZProperty*> plainList(16), madeList(16);
+    plain->GetPropertyList(plainList);
+    made->GetPropertyList(madeList);
+    ASSERT_EQ(plainList.GetCount(), madeList.GetCount());
+    for (int i = 0; i < plainList.GetCount(); ++i)
+    {
+        EXPECT_STREQ(plainList[i]->GetName(), madeList[i]->GetName());
+        EXPECT_EQ(plainList[i]->GetValueAsDouble(), madeList[i]->GetValueAsDouble()) << plainList[i]->GetName();
     }
 }

@@ -51,21 +51,6 @@ private:
     }
     ZString mDescription;
 };
-
-// The exporter's status for a writer's.
-int ExporterStatusOf(int writerStatus)
-{
-    switch (writerStatus)
-    {
-    case ZVyxWriter::eFileCorrupted: return ZVyxIO::eFileCorrupted;
-    case ZVyxWriter::eFileNotOpened: return ZVyxIO::eFileNotOpened;
-    case ZVyxWriter::eFileNotCreated: return ZVyxIO::eFileNotCreated;
-    case ZVyxWriter::eOutOfDiskSpace: return ZVyxIO::eOutOfDiskSpace;
-    case ZVyxWriter::eStreamOptionsNotSet: return ZVyxIO::eStreamOptionsNotSet;
-    case ZVyxWriter::eWriteError: return ZVyxIO::eWriteError;
-    default: return ZVyxIO::eUnidentifiedError;
-    }
-}
 } // namespace
 
 ZVyxExporter::ZVyxExporter(ZVyxSdkManager* manager) : ZVyxIO(manager)
@@ -239,8 +224,9 @@ bool ZVyxExporter::CreateWriter()
     }
     const int code = writer->GetStatusCode();
     // A writer that could not create its file reports no other outcome than these three.
-    const int status = code == ZVyxWriter::eFileCorrupted || code == ZVyxWriter::eFileNotCreated
-                           ? ExporterStatusOf(code)
+    const ZVyxMeaning meaning = ZVyxWriter::MeaningOf(code);
+    const int status = meaning == ZVyxMeaning::eFileCorrupted || meaning == ZVyxMeaning::eFileNotCreated
+                           ? StatusOf(meaning)
                            : int(eUnidentifiedError);
     mStatus.SetErrorCodeWithText(status, writer->GetStatusText());
     delete writer;
@@ -284,7 +270,7 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
     }
     DestroyWriter();
     // The writer's own reason: out of disk space only when the writer says the disk is full.
-    if (!ok) mStatus.SetErrorCodeWithText(ExporterStatusOf(code), detail.Buffer());
+    if (!ok) mStatus.SetErrorCodeWithText(StatusOf(ZVyxWriter::MeaningOf(code)), detail.Buffer());
     return ok;
 }
 
@@ -320,7 +306,9 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     const bool ok = writer.Write(scene, options, file);
     mCurrentOptions = previous;
     writer.GetMessageText(mMessageText);
-    if (!ok) mStatus.SetErrorCodeWithText(ExporterStatusOf(writer.GetStatusCode()), writer.GetStatusText());
+    if (!ok)
+        mStatus.SetErrorCodeWithText(StatusOf(ZVyxWriter::MeaningOf(writer.GetStatusCode())),
+                                     writer.GetStatusText());
     return ok;
 }
 } // namespace vyxplugins_200602

@@ -10,6 +10,7 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZStringArray.h"
+#include "sdk/formats/vyx/ZVyxStatus.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -34,22 +35,30 @@ struct ZVyxFormatDescriptor;
 class ZVyxIO : public ZHookAllocated
 {
 public:
+    // The front ends' numbers for what went wrong, in order.
+    static constexpr ZVyxStatusNumbers<12> kStatusNumbers{
+        {ZVyxMeaning::eFileCorrupted, ZVyxMeaning::eVersionNotSupportedYet,
+         ZVyxMeaning::eVersionNotSupportedAnymore, ZVyxMeaning::eFileNotOpened, ZVyxMeaning::eFileNotCreated,
+         ZVyxMeaning::eOutOfDiskSpace, ZVyxMeaning::eUninitializedFilename, ZVyxMeaning::eUnidentifiedError,
+         ZVyxMeaning::eIndexOutOfRange, ZVyxMeaning::ePasswordError, ZVyxMeaning::eStreamOptionsNotSet,
+         ZVyxMeaning::eWriteError}};
+    static constexpr int StatusOf(ZVyxMeaning meaning) { return kStatusNumbers.NumberOf(meaning); }
+    static constexpr ZVyxMeaning MeaningOf(int status) { return kStatusNumbers.MeaningOf(status); }
     enum EStatus
     {
-        eFileCorrupted = 0,
-        eFileVersionNotSupportedYet = 1,
-        eFileVersionNotSupportedAnymore = 2,
-        eFileNotOpened = 3,
-        eFileNotCreated = 4,
-        eOutOfDiskSpace = 5,
-        eUninitializedFilename = 6,
-        eUnidentifiedError = 7,
-        eIndexOutOfRange = 8,
-        ePasswordError = 9,
-        eStreamOptionsNotSet = 10,
-        // A write or close failed for a reason other than a full disk.
-        eWriteError = 11,
-        eStatusCount
+        eFileCorrupted = kStatusNumbers.NumberOf(ZVyxMeaning::eFileCorrupted),
+        eFileVersionNotSupportedYet = kStatusNumbers.NumberOf(ZVyxMeaning::eVersionNotSupportedYet),
+        eFileVersionNotSupportedAnymore = kStatusNumbers.NumberOf(ZVyxMeaning::eVersionNotSupportedAnymore),
+        eFileNotOpened = kStatusNumbers.NumberOf(ZVyxMeaning::eFileNotOpened),
+        eFileNotCreated = kStatusNumbers.NumberOf(ZVyxMeaning::eFileNotCreated),
+        eOutOfDiskSpace = kStatusNumbers.NumberOf(ZVyxMeaning::eOutOfDiskSpace),
+        eUninitializedFilename = kStatusNumbers.NumberOf(ZVyxMeaning::eUninitializedFilename),
+        eUnidentifiedError = kStatusNumbers.NumberOf(ZVyxMeaning::eUnidentifiedError),
+        eIndexOutOfRange = kStatusNumbers.NumberOf(ZVyxMeaning::eIndexOutOfRange),
+        ePasswordError = kStatusNumbers.NumberOf(ZVyxMeaning::ePasswordError),
+        eStreamOptionsNotSet = kStatusNumbers.NumberOf(ZVyxMeaning::eStreamOptionsNotSet),
+        eWriteError = kStatusNumbers.NumberOf(ZVyxMeaning::eWriteError),
+        eStatusCount = kStatusNumbers.kCount
     };
 
     explicit ZVyxIO(ZVyxSdkManager* manager);

@@ -9,24 +9,10 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-namespace
+ZVyxIO::ZVyxIO(ZVyxSdkManager* manager)
+    : mStatus(kStatusNumbers.Messages(), kStatusNumbers.kCount), mManager(manager)
 {
-const char* const kIOMessages[ZVyxIO::eStatusCount] = {
-    "File is corrupted",
-    "File version is not supported yet",
-    "File version is not supported anymore",
-    "File not opened",
-    "File not created",
-    "Out of disk space",
-    "Uninitialized filename, use method Initialize(char* pFilename) first",
-    "Unidentified error",
-    "Index out of range",
-    "Password error",
-    "Stream options not set",
-    "Write error"};
-} // namespace
-
-ZVyxIO::ZVyxIO(ZVyxSdkManager* manager) : mStatus(kIOMessages, eStatusCount), mManager(manager) {}
+}
 
 ZVyxIO::~ZVyxIO() = default;
 

@@ -55,15 +55,18 @@ private:
     ZString mWhat;
 };
 
-// The importer's status for a reader's that refused to open its file.
+// The importer's status for a reader's that refused to open or read its file: a damaged file,
+// one of another version or one not there keeps its meaning, anything else is unidentified.
 int ImporterStatusOfOpen(int readerStatus)
 {
-    switch (readerStatus)
+    const ZVyxMeaning meaning = ZVyxReader::MeaningOf(readerStatus);
+    switch (meaning)
     {
-    case ZVyxReader::eFileCorrupted: return ZVyxIO::eFileCorrupted;
-    case ZVyxReader::eFileVersionNotSupportedYet: return ZVyxIO::eFileVersionNotSupportedYet;
-    case ZVyxReader::eFileVersionNotSupportedAnymore: return ZVyxIO::eFileVersionNotSupportedAnymore;
-    case ZVyxReader::eFileNotOpened: return ZVyxIO::eFileNotOpened;
+    case ZVyxMeaning::eFileCorrupted:
+    case ZVyxMeaning::eVersionNotSupportedYet:
+    case ZVyxMeaning::eVersionNotSupportedAnymore:
+    case ZVyxMeaning::eFileNotOpened:
+        return ZVyxIO::StatusOf(meaning);
     default: return ZVyxIO::eUnidentifiedError;
     }
 }

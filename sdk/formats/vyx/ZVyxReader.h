@@ -31,17 +31,26 @@ struct ZVyxRenderResolution
 class ZVyxReader : public ZVyxStatusHolder
 {
 public:
+    // The reader's numbers for what went wrong, in order.
+    static constexpr ZVyxStatusNumbers<8> kStatusNumbers{
+        {ZVyxMeaning::eFileCorrupted, ZVyxMeaning::eVersionNotSupportedYet,
+         ZVyxMeaning::eVersionNotSupportedAnymore, ZVyxMeaning::eFileNotOpened, ZVyxMeaning::eFileNotCreated,
+         ZVyxMeaning::eWrongPassword, ZVyxMeaning::eStreamOptionsNotSet, ZVyxMeaning::eUnidentifiedError}};
+    static constexpr int StatusOf(ZVyxMeaning meaning) { return kStatusNumbers.NumberOf(meaning); }
+    static constexpr ZVyxMeaning MeaningOf(int status) { return kStatusNumbers.MeaningOf(status); }
+    // The status for a file object's error.
+    static int StatusOfFileError(int fileError) { return StatusOf(MeaningOfFileError(fileError)); }
     enum EStatus
     {
-        eFileCorrupted = 0,
-        eFileVersionNotSupportedYet = 1,
-        eFileVersionNotSupportedAnymore = 2,
-        eFileNotOpened = 3,
-        eFileNotCreated = 4,
-        eWrongPassword = 5,
-        eStreamOptionsNotSet = 6,
-        eUnidentifiedError = 7,
-        eStatusCount
+        eFileCorrupted = kStatusNumbers.NumberOf(ZVyxMeaning::eFileCorrupted),
+        eFileVersionNotSupportedYet = kStatusNumbers.NumberOf(ZVyxMeaning::eVersionNotSupportedYet),
+        eFileVersionNotSupportedAnymore = kStatusNumbers.NumberOf(ZVyxMeaning::eVersionNotSupportedAnymore),
+        eFileNotOpened = kStatusNumbers.NumberOf(ZVyxMeaning::eFileNotOpened),
+        eFileNotCreated = kStatusNumbers.NumberOf(ZVyxMeaning::eFileNotCreated),
+        eWrongPassword = kStatusNumbers.NumberOf(ZVyxMeaning::eWrongPassword),
+        eStreamOptionsNotSet = kStatusNumbers.NumberOf(ZVyxMeaning::eStreamOptionsNotSet),
+        eUnidentifiedError = kStatusNumbers.NumberOf(ZVyxMeaning::eUnidentifiedError),
+        eStatusCount = kStatusNumbers.kCount
     };
 
     explicit ZVyxReader(ZVyxSdkManager* manager);

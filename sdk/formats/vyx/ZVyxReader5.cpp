@@ -202,7 +202,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     if (!wasOpen && !target->OpenMainSection())
     {
         const int code = target->GetLastErrorID();
-        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError), target->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(StatusOfFileError(code), target->GetLastErrorString());
         return false;
     }
     // A caller's file positioned in a section keeps its property layout; the records there say

@@ -75,8 +75,7 @@ bool ZVyxReaderVyx6::FileOpen(const char* fileName)
     if (!mOwnFile->FileOpen(path.Buffer(), false, false, &info))
     {
         int code = mOwnFile->GetLastErrorID();
-        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
-                                     mOwnFile->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(StatusOfFileError(code), mOwnFile->GetLastErrorString());
         return false;
     }
     if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
@@ -183,8 +182,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
             if (!mFile->OpenMainSection())
             {
                 int code = mFile->GetLastErrorID();
-                mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
-                                             mFile->GetLastErrorString());
+                mStatus.SetErrorCodeWithText(StatusOfFileError(code), mFile->GetLastErrorString());
                 ok = false;
             }
         }

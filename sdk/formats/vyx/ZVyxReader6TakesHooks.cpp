@@ -40,7 +40,7 @@ bool ZVyxReaderVyx6::FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* option
     if (!file->OpenMainSection())
     {
         const int code = file->GetLastErrorID();
-        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError), file->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(StatusOfFileError(code), file->GetLastErrorString());
         return false;
     }
     // A file without "Summary" is scanned; none is added to it, so the file read stays as it was.

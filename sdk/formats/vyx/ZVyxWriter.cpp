@@ -16,38 +16,9 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-namespace
+ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager)
+    : ZVyxStatusHolder(manager, kStatusNumbers.Messages(), kStatusNumbers.kCount)
 {
-const char* const kWriterMessages[ZVyxWriter::eStatusCount] = {
-    "File is corrupted", "File not opened", "File not created", "Out of disk space", "Stream options not set",
-    "Unidentified error", "Write error"};
-
-const char* const kReaderMessages[ZVyxReader::eStatusCount] = {"File is corrupted",
-                                                              "File version is not supported yet",
-                                                              "File version is not supported anymore",
-                                                              "File not opened",
-                                                              "File not created",
-                                                              "Wrong password",
-                                                              "Stream options not set",
-                                                              "Unidentified error"};
-
-} // namespace
-
-ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kWriterMessages, eStatusCount)
-{
-}
-
-int ZVyxWriter::StatusOfFileError(int fileError)
-{
-    switch (fileError)
-    {
-    case ZVyx::eCorrupted: return eFileCorrupted;
-    case ZVyx::eNotOpened: return eFileNotOpened;
-    case ZVyx::eNotCreated: return eFileNotCreated;
-    case ZVyx::eNoSpace: return eOutOfDiskSpace;
-    case ZVyx::eWriteError: return eWriteError;
-    default: return eUnidentifiedError;
-    }
 }
 
 ZStreamOptionsVyx* ZVyxWriter::SelectVyxOptions(ZStreamOptions* options, ZStreamOptionsVyx& local)
@@ -122,7 +93,8 @@ bool ZVyxWriter::CheckSpaceInNodeNames(ZVyxNode* node, ZString& report)
 
 // ---------------------------------------------------------------------------------------------
 
-ZVyxReader::ZVyxReader(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kReaderMessages, eStatusCount)
+ZVyxReader::ZVyxReader(ZVyxSdkManager* manager)
+    : ZVyxStatusHolder(manager, kStatusNumbers.Messages(), kStatusNumbers.kCount)
 {
 }
 

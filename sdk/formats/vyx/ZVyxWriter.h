@@ -1,6 +1,6 @@
 #pragma once
 // ZVyxWriter, the base of every format's writer, and what it shares with the readers' base
-// (ZVyxReader.h): the SDK manager, a status over the class's own message table, the message text
+// (ZVyxReader.h): the SDK manager, a status over the class's own numbers (ZVyxStatus.h), the message text
 // the front end copies after each write or read, and the progress callback the front end gives.
 // The writer also keeps the export-version tags it supports and the tag chosen.
 #include "sdk/base/ZDynamicArrayTemplate.h"
@@ -8,6 +8,7 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZStringArray.h"
+#include "sdk/formats/vyx/ZVyxStatus.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -70,17 +71,23 @@ private:
 class ZVyxWriter : public ZVyxStatusHolder
 {
 public:
+    // The writer's numbers for what went wrong, in order.
+    static constexpr ZVyxStatusNumbers<7> kStatusNumbers{
+        {ZVyxMeaning::eFileCorrupted, ZVyxMeaning::eFileNotOpened, ZVyxMeaning::eFileNotCreated,
+         ZVyxMeaning::eOutOfDiskSpace, ZVyxMeaning::eStreamOptionsNotSet, ZVyxMeaning::eUnidentifiedError,
+         ZVyxMeaning::eWriteError}};
+    static constexpr int StatusOf(ZVyxMeaning meaning) { return kStatusNumbers.NumberOf(meaning); }
+    static constexpr ZVyxMeaning MeaningOf(int status) { return kStatusNumbers.MeaningOf(status); }
     enum EStatus
     {
-        eFileCorrupted = 0,
-        eFileNotOpened = 1,
-        eFileNotCreated = 2,
-        eOutOfDiskSpace = 3,
-        eStreamOptionsNotSet = 4,
-        eUnidentifiedError = 5,
-        // A write or close failed for a reason other than a full disk.
-        eWriteError = 6,
-        eStatusCount
+        eFileCorrupted = kStatusNumbers.NumberOf(ZVyxMeaning::eFileCorrupted),
+        eFileNotOpened = kStatusNumbers.NumberOf(ZVyxMeaning::eFileNotOpened),
+        eFileNotCreated = kStatusNumbers.NumberOf(ZVyxMeaning::eFileNotCreated),
+        eOutOfDiskSpace = kStatusNumbers.NumberOf(ZVyxMeaning::eOutOfDiskSpace),
+        eStreamOptionsNotSet = kStatusNumbers.NumberOf(ZVyxMeaning::eStreamOptionsNotSet),
+        eUnidentifiedError = kStatusNumbers.NumberOf(ZVyxMeaning::eUnidentifiedError),
+        eWriteError = kStatusNumbers.NumberOf(ZVyxMeaning::eWriteError),
+        eStatusCount = kStatusNumbers.kCount
     };
 
     explicit ZVyxWriter(ZVyxSdkManager* manager);
@@ -101,7 +108,7 @@ public:
     // False for a writer that stands in for a format this build cannot write.
     virtual bool IsSupported() const { return true; }
     // The status for a file object's error: out of disk space only when the file says so.
-    static int StatusOfFileError(int fileError);
+    static int StatusOfFileError(int fileError) { return StatusOf(MeaningOfFileError(fileError)); }
     // The VYX options a VYX writer uses: VYX options as given; motion options as local set to
     // write the models and the takes only; null for anything else.
     static ZStreamOptionsVyx* SelectVyxOptions(ZStreamOptions* options, ZStreamOptionsVyx& local);

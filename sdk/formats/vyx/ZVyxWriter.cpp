@@ -3,7 +3,6 @@
 
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
-#include "sdk/io/ZVyx.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include "sdk/scene/ZVyxNode.h"

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -276,6 +277,14 @@ struct MtlRecord
 struct CornerKey
 {
     int v, t, n;
+    bool operator==(const CornerKey&) const = default;
+};
+struct CornerKeyHash
+{
+    size_t operator()(const CornerKey& k) const
+    {
+        return std::hash<uint64_t>()((uint64_t(uint32_t(k.v)) << 32 | uint32_t(k.t)) * 0x9E3779B97F4A7C15ull ^ uint32_t(k.n));
+    }
 };
 
 ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
@@ -478,6 +487,7 @@ struct ZObjReadPass
     ZObjReadPass(ZVyxReaderObj& reader, ZVyxNode* sceneRoot) : r(reader), root(sceneRoot), source(reader.mFile) {}
 
     bool Fail(const char* what);
+    void Note(std::initializer_list<const char*> parts);
     ObjMaterialRef ReadMaterial(const ObjText& name, bool& found);
     void SizeLists();
     int NextStatement();
@@ -500,9 +510,10 @@ struct ZObjReadPass
 
     bool BuildScene(bool referenceNode);
     void FillMissingNormals(const ZHookVector<int>& faceOrder);
-    void CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out);
-    bool BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf);
+    void CollectPoints(const ObjGroup& g, ObjGroupPoints& out);
+    bool BuildGroup(ObjGroup& g, ZVyxNode* parent);
 
+    int notes = 0;
     ZVyxReaderObj& r;
     ZVyxNode* root;
     ZObjReadState s;
@@ -548,6 +559,19 @@ const ObjKeywordRow kObjKeywords[] = {
     {"curv2", &ZObjReadPass::Curve},
     {"surf", &ZObjReadPass::Surface}};
 } // namespace objread
+
+// A message of the read that goes on. The text grows by copying, so a file that would repeat
+// one many thousand times is told only the first of them.
+void ZObjReadPass::Note(std::initializer_list<const char*> parts)
+{
+    if (notes > ZVyxReaderObj::kMaxMessages) return;
+    if (notes++ == ZVyxReaderObj::kMaxMessages)
+    {
+        r.mMessageText += "Further messages left out\n";
+        return;
+    }
+    for (const char* part : parts) r.mMessageText += part;
+}
 
 bool ZObjReadPass::Fail(const char* what)
 {
@@ -713,9 +737,7 @@ bool ZObjReadPass::ReadStatements()
         else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {
             // Each unknown keyword is reported once.
-            r.mMessageText += "Object not supported : ";
-            r.mMessageText += ObjText(keyword).c_str();
-            r.mMessageText += "\n";
+            Note({"Object not supported : ", ObjText(keyword).c_str(), "\n"});
         }
     }
 }
@@ -851,9 +873,7 @@ bool ZObjReadPass::UseMaterial()
         const ObjMaterialRef ref = ReadMaterial(name, found);
         if (!found)
         {
-            r.mMessageText += "Unable to read material \"";
-            r.mMessageText += name.c_str();
-            r.mMessageText += "\" in .mtl file\n";
+            Note({"Unable to read material \"", name.c_str(), "\" in .mtl file\n"});
         }
         if (ref.texture) s.textureFound = true;
         s.materials.push_back(ref);
@@ -894,7 +914,7 @@ bool ZObjReadPass::MaterialLibrary()
         else
             ok = false;
     }
-    if (!ok) r.mMessageText += "Unable to load material library\n";
+    if (!ok) Note({"Unable to load material library\n"});
     return true;
 }
 
@@ -969,7 +989,7 @@ bool ZObjReadPass::Surface()
     ZVyxNurb* nurb = parsed ? BuildObjNurb(r.mManager, surf, s.vertices, material, texture) : nullptr;
     if (!nurb)
     {
-        r.mMessageText += "Surface skipped: its parameters do not match its control points\n";
+        Note({"Surface skipped: its parameters do not match its control points\n"});
         return true;
     }
     ZVyxObjectName nodeName(currentName.c_str());
@@ -1002,11 +1022,8 @@ bool ZObjReadPass::BuildScene(bool referenceNode)
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return strcasecmp(s.groups[a]->name, s.groups[b]->name) < 0; });
-    // The first control point of each vertex in the group being built; emptied again after each
-    // group entry by entry, so that many groups over many vertices stay linear.
-    ZHookVector<int> firstOf(s.vertices.size(), -1);
     for (int gi : order)
-        if (!BuildGroup(*s.groups[gi], parent, firstOf)) return false;
+        if (!BuildGroup(*s.groups[gi], parent)) return false;
     return true;
 }
 
@@ -1081,10 +1098,12 @@ void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
 
 // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
 // smoothing group, then in file order.
-void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out)
+void ZObjReadPass::CollectPoints(const ObjGroup& g, ObjGroupPoints& out)
 {
-    // Repeated triples are found through a chain per vertex: most vertices have one entry.
-    ZHookVector<int> nextOf;
+    // Repeated triples are found by the whole triple: a vertex may sit in very many corners of
+    // different normals (a normal made per face for each of them), so no walk over a vertex's
+    // triples.
+    ObjMap<CornerKey, int, CornerKeyHash> pointOf;
     ZHookVector<CornerKey>& points = out.points;
     ZHookVector<int>& pointUV = out.pointUV;
     ZHookVector<ZgeVector2>& uvList = out.uvList;
@@ -1093,7 +1112,6 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
     cornerPoint.reserve(g.cornerCount);
     // A group has at most one control point per corner: reserved at that bound, the lists
     // never move, and the pages past what is used are never touched.
-    nextOf.reserve(g.cornerCount);
     points.reserve(g.cornerCount);
     pointUV.reserve(g.cornerCount);
     uvList.reserve(g.cornerCount + 1);
@@ -1103,31 +1121,27 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
         for (int k = 0; k < face.count; ++k)
         {
             const ObjCorner& c = s.corners[face.first + k];
-            int point = firstOf[c.v];
-            while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
-            if (point < 0)
+            const CornerKey key{c.v, c.t, c.n};
+            const auto [it, added] = pointOf.emplace(key, static_cast<int>(points.size()));
+            if (added)
             {
-                point = static_cast<int>(points.size());
-                points.push_back(CornerKey{c.v, c.t, c.n});
-                nextOf.push_back(firstOf[c.v]);
-                firstOf[c.v] = point;
+                points.push_back(key);
                 pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
                 if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
             }
-            cornerPoint.push_back(point);
+            cornerPoint.push_back(it->second);
         }
     }
-    for (const CornerKey& point : points) firstOf[point.v] = -1;
 }
 
-bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf)
+bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
 {
     // Faces by smoothing group, then in file order: the walk of both passes below.
     SortBySmoothing(s, g.faceIndex);
     const ZHookVector<int>& faceOrder = g.faceIndex;
     if (!g.allNormals) FillMissingNormals(faceOrder);
     ObjGroupPoints collected;
-    CollectPoints(g, firstOf, collected);
+    CollectPoints(g, collected);
     const ZHookVector<CornerKey>& points = collected.points;
     const ZHookVector<int>& pointUV = collected.pointUV;
     ZHookVector<ZgeVector2>& uvList = collected.uvList;

@@ -1,0 +1,79 @@
+// Hostile OBJ files, measured by what the read allocates rather than by the clock: many
+// siblings, many elements, indices far beyond what the file holds, statements that each earn a
+// message, byte-order marks. Each is read, and what it allocates stays a multiple of the file:
+// a few bytes a byte for lists, kilobytes for each node or material the scene gets.
+#include "ObjTestSupport.h"
+#include "sdk/formats/obj/ZVyxReaderObj.h"
+#include "tests/support/CountingHooks.h"
+
+#include <functional>
+
+using namespace vyxtest;
+
+namespace
+{
+class ObjHostileSizes : public ExchangeFixture
+{
+};
+
+std::string ObjRepeated(int n, const std::function<std::string(int)>& line)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += line(i);
+    return text;
+}
+
+const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
+TEST_F(ObjHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
+{
+    const struct
+    {
+        const char* name;
+        std::string obj;
+        std::string mtl;
+        int children; // top nodes of a read file
+        size_t perByte; // what the read may allocate for each byte of the file
+    } cases[] = {
+        {"10k sibling groups", kTriangle + ObjRepeated(10000, [](int i) { return "g g" + std::to_string(i) + "\nf 1 2 3\n"; }), "", 10000, 1024},
+        {"100k vertices", ObjRepeated(100000, [](int i) { return "v " + std::to_string(i) + " 0 0\n"; }) + "f 1 2 100000\n", "", 1, 8},
+        {"50k faces of 3 corners", kTriangle + ObjRepeated(50000, [](int) { return "f 1 2 3\n"; }), "", 1, 128},
+        {"index a billion past the list", kTriangle + "f 1 2 1000000000\n", "", 0, 8},
+        {"negative index past the list", kTriangle + "f 1 2 -1000000000\n", "", 0, 8},
+        {"100k unknown statements", ObjRepeated(100000, [](int i) { return "x" + std::to_string(i) + "\n"; }), "", 0, 16},
+        {"10k materials missing", kTriangle + ObjRepeated(10000, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; }), "", 1, 1024},
+        {"10k materials used once each", kTriangle + ObjRepeated(10000, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; }),
+         ObjRepeated(10000, [](int i) { return "newmtl m" + std::to_string(i) + "\nKd 1 0 0\n"; }), 1, 1024},
+        {"100k libraries named", kTriangle + ObjRepeated(100000, [](int i) { return "mtllib l" + std::to_string(i) + ".mtl\n"; }) + "f 1 2 3\n", "", 1, 64},
+        {"byte-order mark before 100k vertices", "\xEF\xBB\xBF" + ObjRepeated(100000, [](int i) { return "v " + std::to_string(i) + " 0 0\n"; }) + "f 1 2 3\n", "", 1, 8},
+        {"byte-order mark alone", "\xEF\xBB\xBF", "", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mScene->Clear();
+        if (!c.mtl.empty()) Spill(PathOf("h.mtl"), "\xEF\xBB\xBF" + c.mtl);
+        const std::string obj = (c.mtl.empty() ? "" : "mtllib h.mtl\n") + c.obj;
+        Spill(PathOf("h.obj"), obj);
+        ZVyxReaderObj reader(mManager);
+        ZStreamOptionsObj options;
+        options.SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode, 0);
+        ASSERT_TRUE(reader.FileOpen(PathOf("h.obj").c_str()));
+        size_t allocated = 0;
+        bool read = false;
+        {
+            CountingHooks hooks;
+            read = reader.Read(mScene, &options);
+            for (size_t n : CountingHooks::sSizes) allocated += n;
+        }
+        EXPECT_TRUE(read);
+        // A message repeated for every statement would be copied as the text grows.
+        ZString messages;
+        reader.GetMessageText(messages);
+        EXPECT_LT(messages.GetLen(), 8192) << messages.Buffer();
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), c.children);
+        const size_t file = obj.size() + c.mtl.size();
+        EXPECT_LT(allocated, c.perByte * file + (1u << 20)) << allocated;
+    }
+}
+} // namespace

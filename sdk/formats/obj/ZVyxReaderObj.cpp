@@ -1189,8 +1189,10 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
         uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
         for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
     }
-    ZHookVector<ZVyxMaterial*> meshMaterials;
-    ZHookVector<ZVyxTexture*> meshTextures;
+    // The mesh's materials and textures by their index in it, found by a lookup: a group may use
+    // thousands of them.
+    ObjMap<ZVyxMaterial*, int, std::hash<ZVyxMaterial*>> meshMaterials;
+    ObjMap<ZVyxTexture*, int, std::hash<ZVyxTexture*>> meshTextures;
     if (g.someTextured)
     {
         mesh->InitTextureIndices(eBY_POLYGON);
@@ -1201,7 +1203,7 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
             {
                 empty->SetDefaultAlpha(0.0);
                 mesh->AddTexture(empty, 0);
-                meshTextures.push_back(empty);
+                meshTextures.emplace(empty, static_cast<int>(meshTextures.size()));
             }
         }
     }
@@ -1219,25 +1221,20 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
                 if (!s.defaultMaterial) s.defaultMaterial = r.mManager->CreateMaterial("default");
                 material = s.defaultMaterial;
             }
-            auto mi = std::find(meshMaterials.begin(), meshMaterials.end(), material);
-            if (mi == meshMaterials.end() && material)
+            if (material)
             {
-                mesh->AddMaterial(material, 0);
-                meshMaterials.push_back(material);
-                mi = meshMaterials.end() - 1;
+                const auto mi = meshMaterials.emplace(material, static_cast<int>(meshMaterials.size()));
+                if (mi.second) mesh->AddMaterial(material, 0);
+                materialIndex = mi.first->second;
             }
-            materialIndex = static_cast<int>(mi - meshMaterials.begin());
+            else
+                materialIndex = static_cast<int>(meshMaterials.size());
             ZVyxTexture* texture = face.material >= 0 ? s.materials[face.material].texture : nullptr;
             if (texture)
             {
-                auto ti = std::find(meshTextures.begin(), meshTextures.end(), texture);
-                if (ti == meshTextures.end())
-                {
-                    mesh->AddTexture(texture, 0);
-                    meshTextures.push_back(texture);
-                    ti = meshTextures.end() - 1;
-                }
-                textureIndex = static_cast<int>(ti - meshTextures.begin());
+                const auto ti = meshTextures.emplace(texture, static_cast<int>(meshTextures.size()));
+                if (ti.second) mesh->AddTexture(texture, 0);
+                textureIndex = ti.first->second;
             }
         }
         mesh->BeginPolygon(materialIndex, textureIndex, -1);

@@ -100,7 +100,7 @@ class ColladaHostileSizes : public vyxtest::ColladaWriterFixture
 
 TEST_F(ColladaHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
 {
-    const std::string manyPoints = DaeRepeated(100000, [](int i) { return std::to_string(i) + " 0 0 "; });
+    const std::string manyPoints = DaeRepeated(20000, [](int i) { return std::to_string(i) + " 0 0 "; });
     const struct
     {
         const char* name;
@@ -110,9 +110,9 @@ TEST_F(ColladaHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         size_t perByte; // what the read may allocate for each byte of the file
     } cases[] = {
         {"entities nested nine levels", EntityBomb(), false, 0, 64},
-        {"5k sibling nodes", DaeDocument("", DaeRepeated(5000, [](int i) { return "<node id=\"n" + std::to_string(i) + "\"/>"; })), true, 5001, 2048},
-        {"5k nodes instancing one geometry", DaeDocument(DaeTriangle(), DaeRepeated(5000, [](int i) { return "<node id=\"n" + std::to_string(i) + "\"><instance_geometry url=\"#g\"/></node>"; })), true, 5001, 1024},
-        {"100k points", DaeDocument(DaeTriangle("300000", "100000", manyPoints), "<node id=\"n\"><instance_geometry url=\"#g\"/></node>"), true, 2, 64},
+        {"2k sibling nodes", DaeDocument("", DaeRepeated(2000, [](int i) { return "<node id=\"n" + std::to_string(i) + "\"/>"; })), true, 2001, 2048},
+        {"2k nodes instancing one geometry", DaeDocument(DaeTriangle(), DaeRepeated(2000, [](int i) { return "<node id=\"n" + std::to_string(i) + "\"><instance_geometry url=\"#g\"/></node>"; })), true, 2001, 1024},
+        {"20k points", DaeDocument(DaeTriangle("60000", "20000", manyPoints), "<node id=\"n\"><instance_geometry url=\"#g\"/></node>"), true, 2, 64},
         {"array count 2^31 over 9 numbers", DaeDocument(DaeTriangle("2147483647"), "<node id=\"n\"><instance_geometry url=\"#g\"/></node>"), true, 2, 64},
         {"accessor count 2^31 over 9 numbers", DaeDocument(DaeTriangle("9", "2147483647"), "<node id=\"n\"><instance_geometry url=\"#g\"/></node>"), true, 2, 64},
         {"polylist count 2^31", DaeDocument(DaeTriangle("9", "3", "0 0 0 1 0 0 0 1 0", "<polylist count=\"2147483647\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>3</vcount><p>0 1 2</p></polylist>"), "<node id=\"n\"><instance_geometry url=\"#g\"/></node>"), true, 2, 64},

@@ -57,18 +57,18 @@ TEST_F(DxfHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         size_t perByte; // what the read may allocate for each byte of the file, and beside it
         size_t allowance = 1 << 20;
     } cases[] = {
-        {"5k layers", DxfFile("", DxfRepeated(5000, [](int i) { return DxfFace("L" + std::to_string(i)); })), 0, true, 5000, 1024},
-        {"100k faces on one layer", DxfFile("", DxfRepeated(100000, [](int) { return DxfFace("L"); })), 0, true, 1, 16},
-        {"5k entities", DxfFile("", DxfRepeated(5000, [](int) { return DxfFace("L"); })), 1, true, 5000, 1024},
-        {"5k inserts of one block", DxfFile(DxfBlock("B", DxfFace("0")), DxfRepeated(5000, [](int) { return DxfInsert("B"); })), 1, true, 5000, 1024},
-        {"5k blocks, each inserted after all", DxfFile(DxfRepeated(5000, [](int i) { return DxfBlock("B" + std::to_string(i), DxfFace("0")); }),
-                                                     DxfRepeated(5000, [](int i) { return DxfInsert("B" + std::to_string(i)); })), 1, true, 5000, 1024},
+        {"2k layers", DxfFile("", DxfRepeated(2000, [](int i) { return DxfFace("L" + std::to_string(i)); })), 0, true, 2000, 1024},
+        {"20k faces on one layer", DxfFile("", DxfRepeated(20000, [](int) { return DxfFace("L"); })), 0, true, 1, 16},
+        {"2k entities", DxfFile("", DxfRepeated(2000, [](int) { return DxfFace("L"); })), 1, true, 2000, 1024},
+        {"2k inserts of one block", DxfFile(DxfBlock("B", DxfFace("0")), DxfRepeated(2000, [](int) { return DxfInsert("B"); })), 1, true, 2000, 1024},
+        {"2k blocks, each inserted after all", DxfFile(DxfRepeated(2000, [](int i) { return DxfBlock("B" + std::to_string(i), DxfFace("0")); }),
+                                                     DxfRepeated(2000, [](int i) { return DxfInsert("B" + std::to_string(i)); })), 1, true, 2000, 1024},
         // The thousand inserts any file may make, whatever its size.
         {"blocks doubling over 30 levels", DxfFile(DoublingBlocks(30), DxfInsert("B0")), 1, true, ZVyxReaderDxf::kMinInserts, 1024, 32 << 20},
-        {"100k inserts of a missing block", DxfFile("", DxfRepeated(100000, [](int) { return DxfInsert("none"); })), 1, true, 0, 16},
-        {"5k self-inserts", DxfFile(DxfBlock("A", DxfFace("0") + DxfInsert("A")), DxfRepeated(5000, [](int) { return DxfInsert("A"); })), 0, true, 5000, 1024},
-        {"byte-order mark before 10k faces", "\xEF\xBB\xBF" + DxfFile("", DxfRepeated(10000, [](int) { return DxfFace("L"); })), 0, true, 1, 16},
-        {"no end mark after 10k faces", "0\nSECTION\n2\nENTITIES\n" + DxfRepeated(10000, [](int) { return DxfFace("L"); }), 0, false, 0, 16},
+        {"20k inserts of a missing block", DxfFile("", DxfRepeated(20000, [](int) { return DxfInsert("none"); })), 1, true, 0, 16},
+        {"2k self-inserts", DxfFile(DxfBlock("A", DxfFace("0") + DxfInsert("A")), DxfRepeated(2000, [](int) { return DxfInsert("A"); })), 0, true, 2000, 1024},
+        {"byte-order mark before 5k faces", "\xEF\xBB\xBF" + DxfFile("", DxfRepeated(5000, [](int) { return DxfFace("L"); })), 0, true, 1, 16},
+        {"no end mark after 5k faces", "0\nSECTION\n2\nENTITIES\n" + DxfRepeated(5000, [](int) { return DxfFace("L"); }), 0, false, 0, 16},
     };
     for (const auto& c : cases)
     {

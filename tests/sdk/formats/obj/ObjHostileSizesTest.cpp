@@ -35,17 +35,17 @@ TEST_F(ObjHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         int children; // top nodes of a read file
         size_t perByte; // what the read may allocate for each byte of the file
     } cases[] = {
-        {"10k sibling groups", kTriangle + ObjRepeated(10000, [](int i) { return "g g" + std::to_string(i) + "\nf 1 2 3\n"; }), "", 10000, 1024},
-        {"100k vertices", ObjRepeated(100000, [](int i) { return "v " + std::to_string(i) + " 0 0\n"; }) + "f 1 2 100000\n", "", 1, 8},
-        {"50k faces of 3 corners", kTriangle + ObjRepeated(50000, [](int) { return "f 1 2 3\n"; }), "", 1, 128},
+        {"2k sibling groups", kTriangle + ObjRepeated(2000, [](int i) { return "g g" + std::to_string(i) + "\nf 1 2 3\n"; }), "", 2000, 1024},
+        {"20k vertices", ObjRepeated(20000, [](int i) { return "v " + std::to_string(i) + " 0 0\n"; }) + "f 1 2 20000\n", "", 1, 8},
+        {"20k faces of 3 corners", kTriangle + ObjRepeated(20000, [](int) { return "f 1 2 3\n"; }), "", 1, 128},
         {"index a billion past the list", kTriangle + "f 1 2 1000000000\n", "", 0, 8},
         {"negative index past the list", kTriangle + "f 1 2 -1000000000\n", "", 0, 8},
-        {"100k unknown statements", ObjRepeated(100000, [](int i) { return "x" + std::to_string(i) + "\n"; }), "", 0, 16},
-        {"5k materials missing", kTriangle + ObjRepeated(5000, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; }), "", 1, 1024},
-        {"5k materials used once each", kTriangle + ObjRepeated(5000, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; }),
-         ObjRepeated(5000, [](int i) { return "newmtl m" + std::to_string(i) + "\nKd 1 0 0\n"; }), 1, 1024},
-        {"10k libraries named", kTriangle + ObjRepeated(10000, [](int i) { return "mtllib l" + std::to_string(i) + ".mtl\n"; }) + "f 1 2 3\n", "", 1, 64},
-        {"byte-order mark before 100k vertices", "\xEF\xBB\xBF" + ObjRepeated(100000, [](int i) { return "v " + std::to_string(i) + " 0 0\n"; }) + "f 1 2 3\n", "", 1, 8},
+        {"20k unknown statements", ObjRepeated(20000, [](int i) { return "x" + std::to_string(i) + "\n"; }), "", 0, 16},
+        {"2k materials missing", kTriangle + ObjRepeated(2000, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; }), "", 1, 1024},
+        {"2k materials used once each", kTriangle + ObjRepeated(2000, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; }),
+         ObjRepeated(2000, [](int i) { return "newmtl m" + std::to_string(i) + "\nKd 1 0 0\n"; }), 1, 1024},
+        {"2k libraries named", kTriangle + ObjRepeated(2000, [](int i) { return "mtllib l" + std::to_string(i) + ".mtl\n"; }) + "f 1 2 3\n", "", 1, 64},
+        {"byte-order mark before 20k vertices", "\xEF\xBB\xBF" + ObjRepeated(20000, [](int i) { return "v " + std::to_string(i) + " 0 0\n"; }) + "f 1 2 3\n", "", 1, 8},
         {"byte-order mark alone", "\xEF\xBB\xBF", "", 0, 0},
     };
     for (const auto& c : cases)

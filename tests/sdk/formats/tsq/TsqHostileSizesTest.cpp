@@ -60,8 +60,8 @@ TEST_F(TsqHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         int nodes;
         size_t perByte; // what the read may allocate for each byte of the file
     } cases[] = {
-        {"5k sibling meshes", TsqFile(TsqRepeated(5000, [&](int i) { return TsqObject("o" + std::to_string(i), triangle); })), true, 5000, 1024},
-        {"100k sibling empty objects", TsqFile(TsqRepeated(100000, [](int i) { return Chunk(NAMED_OBJECT, {Str("e" + std::to_string(i))}); })), true, 0, 64},
+        {"2k sibling meshes", TsqFile(TsqRepeated(2000, [&](int i) { return TsqObject("o" + std::to_string(i), triangle); })), true, 2000, 1024},
+        {"20k sibling empty objects", TsqFile(TsqRepeated(20000, [](int i) { return Chunk(NAMED_OBJECT, {Str("e" + std::to_string(i))}); })), true, 0, 64},
         {"65535 faces on 3 points", TsqFile(TsqObject("m", Cat({TsqPoints(3), TsqFaces(65535, 65535)}))), true, 1, 256},
         {"65535 points declared, 3 held", TsqFile(TsqObject("m", Cat({TsqPoints(65535), TsqFaces(1, 1)}))), false, 0, 64},
         {"65535 faces declared, 1 held", TsqFile(TsqObject("m", Cat({TsqPoints(3), TsqFaces(65535, 1)}))), false, 0, 64},

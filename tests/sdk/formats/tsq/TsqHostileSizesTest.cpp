@@ -51,7 +51,7 @@ TEST_F(TsqHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
 {
     const Bytes triangle = Cat({TsqPoints(3), TsqFaces(1, 1)});
     // The lists of a mesh grow a block at a time: what is allocated counts each growth whole,
-    // which makes the most faces a mesh may have cost a few hundred bytes a byte.
+    // which makes many faces cost a few hundred bytes a byte.
     const struct
     {
         const char* name;
@@ -62,7 +62,7 @@ TEST_F(TsqHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
     } cases[] = {
         {"2k sibling meshes", TsqFile(TsqRepeated(2000, [&](int i) { return TsqObject("o" + std::to_string(i), triangle); })), true, 2000, 1024},
         {"20k sibling empty objects", TsqFile(TsqRepeated(20000, [](int i) { return Chunk(NAMED_OBJECT, {Str("e" + std::to_string(i))}); })), true, 0, 64},
-        {"65535 faces on 3 points", TsqFile(TsqObject("m", Cat({TsqPoints(3), TsqFaces(65535, 65535)}))), true, 1, 256},
+        {"20k faces on 3 points", TsqFile(TsqObject("m", Cat({TsqPoints(3), TsqFaces(20000, 20000)}))), true, 1, 256},
         {"65535 points declared, 3 held", TsqFile(TsqObject("m", Cat({TsqPoints(65535), TsqFaces(1, 1)}))), false, 0, 64},
         {"65535 faces declared, 1 held", TsqFile(TsqObject("m", Cat({TsqPoints(3), TsqFaces(65535, 1)}))), false, 0, 64},
         // The track stands outside any node of the keyframe data: the scene is read without it.

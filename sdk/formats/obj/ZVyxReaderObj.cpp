@@ -510,8 +510,8 @@ struct ZObjReadPass
 
     bool BuildScene(bool referenceNode);
     void FillMissingNormals(const ZHookVector<int>& faceOrder);
-    void CollectPoints(const ObjGroup& g, ObjGroupPoints& out);
-    bool BuildGroup(ObjGroup& g, ZVyxNode* parent);
+    void CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out);
+    bool BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf);
 
     int notes = 0;
     ZVyxReaderObj& r;
@@ -1022,8 +1022,11 @@ bool ZObjReadPass::BuildScene(bool referenceNode)
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return strcasecmp(s.groups[a]->name, s.groups[b]->name) < 0; });
+    // The first control point of each vertex in the group being built; emptied again after each
+    // group entry by entry, so that many groups over many vertices stay linear.
+    ZHookVector<int> firstOf(s.vertices.size(), -1);
     for (int gi : order)
-        if (!BuildGroup(*s.groups[gi], parent)) return false;
+        if (!BuildGroup(*s.groups[gi], parent, firstOf)) return false;
     return true;
 }
 
@@ -1098,12 +1101,15 @@ void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
 
 // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
 // smoothing group, then in file order.
-void ZObjReadPass::CollectPoints(const ObjGroup& g, ObjGroupPoints& out)
+void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out)
 {
-    // Repeated triples are found by the whole triple: a vertex may sit in very many corners of
-    // different normals (a normal made per face for each of them), so no walk over a vertex's
-    // triples.
-    ObjMap<CornerKey, int, CornerKeyHash> pointOf;
+    // Repeated triples are found through a chain per vertex: most vertices have a few entries.
+    // A vertex in very many corners of different normals (a normal made per face for each of
+    // them) would make its walk as long as the faces: once its chain passes kShortChain entries,
+    // its triples are found by the whole triple instead, and its firstOf entry holds -2 - head.
+    constexpr int kShortChain = 16;
+    ZHookVector<int> nextOf;
+    ObjMap<CornerKey, int, CornerKeyHash> crowded;
     ZHookVector<CornerKey>& points = out.points;
     ZHookVector<int>& pointUV = out.pointUV;
     ZHookVector<ZgeVector2>& uvList = out.uvList;
@@ -1112,6 +1118,7 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ObjGroupPoints& out)
     cornerPoint.reserve(g.cornerCount);
     // A group has at most one control point per corner: reserved at that bound, the lists
     // never move, and the pages past what is used are never touched.
+    nextOf.reserve(g.cornerCount);
     points.reserve(g.cornerCount);
     pointUV.reserve(g.cornerCount);
     uvList.reserve(g.cornerCount + 1);
@@ -1122,26 +1129,44 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ObjGroupPoints& out)
         {
             const ObjCorner& c = s.corners[face.first + k];
             const CornerKey key{c.v, c.t, c.n};
-            const auto [it, added] = pointOf.emplace(key, static_cast<int>(points.size()));
-            if (added)
+            const bool isCrowded = firstOf[c.v] < -1;
+            const int head = isCrowded ? -2 - firstOf[c.v] : firstOf[c.v];
+            int point = -1, walked = 0;
+            if (isCrowded)
             {
+                const auto it = crowded.find(key);
+                if (it != crowded.end()) point = it->second;
+            }
+            else
+                for (int e = head; e >= 0 && point < 0; e = nextOf[e], ++walked)
+                    if (points[e].t == c.t && points[e].n == c.n) point = e;
+            if (point < 0)
+            {
+                point = static_cast<int>(points.size());
                 points.push_back(key);
+                nextOf.push_back(head);
+                if (isCrowded)
+                    crowded.emplace(key, point);
+                else if (walked >= kShortChain)
+                    for (int e = point; e >= 0; e = nextOf[e]) crowded.emplace(points[e], e);
+                firstOf[c.v] = isCrowded || walked >= kShortChain ? -2 - point : point;
                 pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
                 if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
             }
-            cornerPoint.push_back(it->second);
+            cornerPoint.push_back(point);
         }
     }
+    for (const CornerKey& point : points) firstOf[point.v] = -1;
 }
 
-bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
+bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf)
 {
     // Faces by smoothing group, then in file order: the walk of both passes below.
     SortBySmoothing(s, g.faceIndex);
     const ZHookVector<int>& faceOrder = g.faceIndex;
     if (!g.allNormals) FillMissingNormals(faceOrder);
     ObjGroupPoints collected;
-    CollectPoints(g, collected);
+    CollectPoints(g, firstOf, collected);
     const ZHookVector<CornerKey>& points = collected.points;
     const ZHookVector<int>& pointUV = collected.pointUV;
     ZHookVector<ZgeVector2>& uvList = collected.uvList;
@@ -1193,6 +1218,9 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
     // thousands of them.
     ObjMap<ZVyxMaterial*, int, std::hash<ZVyxMaterial*>> meshMaterials;
     ObjMap<ZVyxTexture*, int, std::hash<ZVyxTexture*>> meshTextures;
+    ZVyxMaterial* lastMaterial = nullptr;
+    ZVyxTexture* lastTexture = nullptr;
+    int lastMaterialIndex = 0, lastTextureIndex = 0;
     if (g.someTextured)
     {
         mesh->InitTextureIndices(eBY_POLYGON);
@@ -1221,20 +1249,27 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent)
                 if (!s.defaultMaterial) s.defaultMaterial = r.mManager->CreateMaterial("default");
                 material = s.defaultMaterial;
             }
-            if (material)
+            // Runs of faces of one material are the rule: the last one's index answers them.
+            if (material && material == lastMaterial)
+                materialIndex = lastMaterialIndex;
+            else if (material)
             {
                 const auto mi = meshMaterials.emplace(material, static_cast<int>(meshMaterials.size()));
                 if (mi.second) mesh->AddMaterial(material, 0);
-                materialIndex = mi.first->second;
+                materialIndex = lastMaterialIndex = mi.first->second;
+                lastMaterial = material;
             }
             else
                 materialIndex = static_cast<int>(meshMaterials.size());
             ZVyxTexture* texture = face.material >= 0 ? s.materials[face.material].texture : nullptr;
-            if (texture)
+            if (texture && texture == lastTexture)
+                textureIndex = lastTextureIndex;
+            else if (texture)
             {
                 const auto ti = meshTextures.emplace(texture, static_cast<int>(meshTextures.size()));
                 if (ti.second) mesh->AddTexture(texture, 0);
-                textureIndex = ti.first->second;
+                textureIndex = lastTextureIndex = ti.first->second;
+                lastTexture = texture;
             }
         }
         mesh->BeginPolygon(materialIndex, textureIndex, -1);

@@ -77,3 +77,32 @@ TEST_F(ObjHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
     }
 }
 } // namespace
+
+namespace
+{
+// A vertex in more corners of different normals than a short walk covers still shares each
+// repeated triple: 40 normals, each face on all three vertices with one of them, every face
+// twice, give one control point per vertex and normal.
+TEST_F(ObjHostileSizes, RepeatedTriplesOfACrowdedVertexShareTheirPoint)
+{
+    std::string text = kTriangle;
+    for (int k = 1; k <= 40; ++k) text += "vn 0 0 " + std::to_string(k) + "\n";
+    for (int round = 0; round < 2; ++round)
+        text += ObjRepeated(40, [](int k) {
+            const std::string n = "//" + std::to_string(k + 1);
+            return "f 1" + n + " 2" + n + " 3" + n + "\n";
+        });
+    Spill(PathOf("c.obj"), text);
+    ZVyxReaderObj reader(mManager);
+    ZStreamOptionsObj options;
+    options.SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode, 0);
+    ASSERT_TRUE(reader.FileOpen(PathOf("c.obj").c_str()) && reader.Read(mScene, &options));
+    ZVyxMesh* mesh = MeshOf(Top(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetControlPointCount(), 120);
+    ASSERT_EQ(mesh->GetPolygonCount(), 80);
+    for (int p = 0; p < 40; ++p)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(mesh->GetPolygonVertex(p + 40, c), mesh->GetPolygonVertex(p, c)) << p << " " << c;
+}
+} // namespace

@@ -762,6 +762,18 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
     return true;
 }
 
+// The children of from moved under to in their order. Each is taken off the end of the list,
+// which costs nothing to shorten: taken off the front, thousands of siblings cost their square.
+void MoveColladaChildren(ZVyxNode* from, ZVyxNode* to)
+{
+    const int count = from->GetChildCount();
+    ZDynamicArrayTemplate<ZVyxNode*> children{count > 0 ? count : 1};
+    for (int i = 0; i < count; ++i) children.Add(from->GetChild(i));
+    const int held = children.GetCount();
+    for (int i = held - 1; i >= 0; --i) from->RemoveChild(children[i]);
+    for (int i = 0; i < held; ++i) to->AddChild(children[i]);
+}
+
 void ZColladaReadState::FixRoot(ZVyxNode* root)
 {
     if (upAxis == 1 && unitScale == 1.0) return;
@@ -804,20 +816,10 @@ void ZColladaReadState::FixRoot(ZVyxNode* root)
     if (old)
     {
         root->RemoveChild(old);
-        while (old->GetChildCount() > 0)
-        {
-            ZVyxNode* child = old->GetChild(0);
-            old->RemoveChild(child);
-            top->AddChild(child);
-        }
+        MoveColladaChildren(old, top);
         manager->DestroyNode(old, false);
     }
-    while (root->GetChildCount() > 0)
-    {
-        ZVyxNode* child = root->GetChild(0);
-        root->RemoveChild(child);
-        top->AddChild(child);
-    }
+    MoveColladaChildren(root, top);
     root->AddChild(top);
 }
 

@@ -146,6 +146,14 @@ struct ZDxfReadState
     bool weld = true;
     size_t blocksOffset = 0;
     int inserts = 0;
+    int insertLimit = ZVyxReaderDxf::kMaxInserts;
+    int messages = 0;
+    // Each block's name to the place just after its name group, the first block of each name;
+    // made at the first insert, so that many inserts do not each walk the section.
+    std::unordered_map<DxfText, size_t, DxfTextHash, std::equal_to<DxfText>,
+                       ZHookAllocator<std::pair<const DxfText, size_t>>>
+        blockAt;
+    bool blocksIndexed = false;
     ZHookVector<DxfText> expanding; // the blocks being read, outermost first
     std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
                        ZHookAllocator<std::pair<const DxfText, int>>>
@@ -153,8 +161,16 @@ struct ZDxfReadState
 
     ZDxfReadState(ZVyxReaderDxf& r) : reader(r), manager(r.mManager) {}
 
+    // The text grows by copying, so a file that would repeat a message many thousand times is
+    // told only the first of them.
     void Message(const char* a, std::string_view b = {}, const char* c = "")
     {
+        if (messages > ZVyxReaderDxf::kMaxMessages) return;
+        if (messages++ == ZVyxReaderDxf::kMaxMessages)
+        {
+            reader.mMessageText += "Further messages left out\n";
+            return;
+        }
         reader.mMessageText += a;
         reader.mMessageText += DxfText(b.data(), b.size()).c_str();
         reader.mMessageText += c;
@@ -346,7 +362,7 @@ struct ZDxfReadState
             text += " face(s) naming a corner outside the ";
             text += static_cast<int>(lists.points.size()) - base;
             text += " points of their mesh were skipped\n";
-            reader.mMessageText += text;
+            Message(text.Buffer());
         }
         return true;
     }
@@ -602,33 +618,39 @@ struct ZDxfReadState
     // Moves to just after the name group of the block's header; false when there is none.
     bool FindBlock(std::string_view name)
     {
-        DxfGroup g;
-        if (blocksOffset == 0)
+        if (!blocksIndexed)
         {
-            bool found = false;
-            while (!found && Next(g))
+            blocksIndexed = true;
+            DxfGroup g;
+            if (blocksOffset == 0)
             {
-                if (g.Is(0, "EOF")) return false;
-                if (g.Is(0, "SECTION") && Next(g) && g.Is(2, "BLOCKS")) found = true;
+                while (blocksOffset == 0 && Next(g))
+                {
+                    if (g.Is(0, "EOF")) return false;
+                    if (g.Is(0, "SECTION") && Next(g) && g.Is(2, "BLOCKS")) blocksOffset = pos;
+                }
+                if (blocksOffset == 0) return false;
             }
-            if (!found) return false;
-            blocksOffset = pos;
+            pos = blocksOffset;
+            lastCode = 2;
+            bool inHeader = false;
+            while (Next(g))
+            {
+                if (g.Is(0, "ENDSEC") || g.Is(0, "EOF")) break;
+                if (g.code == 0)
+                    inHeader = g.value == "BLOCK";
+                else if (inHeader && g.code == 2)
+                {
+                    blockAt.emplace(DxfText(g.value.data(), g.value.size()), pos);
+                    inHeader = false;
+                }
+            }
         }
-        pos = blocksOffset;
+        const auto it = blockAt.find(DxfText(name.data(), name.size()));
+        if (it == blockAt.end()) return false;
+        pos = it->second;
         lastCode = 2;
-        bool inHeader = false;
-        while (Next(g))
-        {
-            if (g.Is(0, "ENDSEC") || g.Is(0, "EOF")) return false;
-            if (g.code == 0)
-                inHeader = g.value == "BLOCK";
-            else if (inHeader && g.code == 2)
-            {
-                if (g.value == name) return true;
-                inHeader = false;
-            }
-        }
-        return false;
+        return true;
     }
 
     bool ReadInsert(ZVyxNode* parent)
@@ -656,7 +678,7 @@ struct ZDxfReadState
             Message("Block \"", name, "\" inserts itself: insert skipped\n");
             return true;
         }
-        if (static_cast<int>(expanding.size()) >= ZVyxReaderDxf::kMaxInsertDepth || inserts >= ZVyxReaderDxf::kMaxInserts)
+        if (static_cast<int>(expanding.size()) >= ZVyxReaderDxf::kMaxInsertDepth || inserts >= insertLimit)
         {
             Message("Block \"", name, "\" nested too deep or inserted too often: insert skipped\n");
             return true;
@@ -735,6 +757,10 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         while ((n = fread(block, 1, sizeof block, mFile)) > 0) s.data.append(block, n);
     }
     if (s.data.compare(0, 3, "\xEF\xBB\xBF") == 0) s.pos = 3; // a UTF-8 byte-order mark
+    // Each insert makes a node and a copy of its block's geometry: blocks inserting blocks
+    // several times over could ask a file of a few lines for millions of them.
+    s.insertLimit = static_cast<int>(std::min<size_t>(ZVyxReaderDxf::kMaxInserts,
+                                                      std::max<size_t>(ZVyxReaderDxf::kMinInserts, s.data.size() / 16)));
     // Read below a node outside the scene, which joins it only when the whole file was read: a
     // refused file leaves the caller's scene as it was.
     const bool reference = dxf->GetCreateReferenceNode();

@@ -20,8 +20,12 @@ class ZVyxReaderDxf : public ZExchangeFileReader
 public:
     // Blocks inserted inside blocks deeper than this are not read.
     static constexpr int kMaxInsertDepth = 32;
-    // Block inserts read in one file, nested ones included.
+    // Block inserts read in one file, nested ones included: one for every 16 bytes of the file,
+    // at least kMinInserts and at most kMaxInserts.
     static constexpr int kMaxInserts = 100000;
+    static constexpr int kMinInserts = 1000;
+    // The messages a read keeps of what it passes over.
+    static constexpr int kMaxMessages = 100;
 
     explicit ZVyxReaderDxf(ZVyxSdkManager* manager);
     ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionsDxf::Create(); }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -276,6 +277,14 @@ struct MtlRecord
 struct CornerKey
 {
     int v, t, n;
+    bool operator==(const CornerKey&) const = default;
+};
+struct CornerKeyHash
+{
+    size_t operator()(const CornerKey& k) const
+    {
+        return std::hash<uint64_t>()((uint64_t(uint32_t(k.v)) << 32 | uint32_t(k.t)) * 0x9E3779B97F4A7C15ull ^ uint32_t(k.n));
+    }
 };
 
 ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
@@ -478,6 +487,7 @@ struct ZObjReadPass
     ZObjReadPass(ZVyxReaderObj& reader, ZVyxNode* sceneRoot) : r(reader), root(sceneRoot), source(reader.mFile) {}
 
     bool Fail(const char* what);
+    void Note(std::initializer_list<const char*> parts);
     ObjMaterialRef ReadMaterial(const ObjText& name, bool& found);
     void SizeLists();
     int NextStatement();
@@ -503,6 +513,7 @@ struct ZObjReadPass
     void CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out);
     bool BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf);
 
+    int notes = 0;
     ZVyxReaderObj& r;
     ZVyxNode* root;
     ZObjReadState s;
@@ -548,6 +559,19 @@ const ObjKeywordRow kObjKeywords[] = {
     {"curv2", &ZObjReadPass::Curve},
     {"surf", &ZObjReadPass::Surface}};
 } // namespace objread
+
+// A message of the read that goes on. The text grows by copying, so a file that would repeat
+// one many thousand times is told only the first of them.
+void ZObjReadPass::Note(std::initializer_list<const char*> parts)
+{
+    if (notes > ZVyxReaderObj::kMaxMessages) return;
+    if (notes++ == ZVyxReaderObj::kMaxMessages)
+    {
+        r.mMessageText += "Further messages left out\n";
+        return;
+    }
+    for (const char* part : parts) r.mMessageText += part;
+}
 
 bool ZObjReadPass::Fail(const char* what)
 {
@@ -713,9 +737,7 @@ bool ZObjReadPass::ReadStatements()
         else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {
             // Each unknown keyword is reported once.
-            r.mMessageText += "Object not supported : ";
-            r.mMessageText += ObjText(keyword).c_str();
-            r.mMessageText += "\n";
+            Note({"Object not supported : ", ObjText(keyword).c_str(), "\n"});
         }
     }
 }
@@ -851,9 +873,7 @@ bool ZObjReadPass::UseMaterial()
         const ObjMaterialRef ref = ReadMaterial(name, found);
         if (!found)
         {
-            r.mMessageText += "Unable to read material \"";
-            r.mMessageText += name.c_str();
-            r.mMessageText += "\" in .mtl file\n";
+            Note({"Unable to read material \"", name.c_str(), "\" in .mtl file\n"});
         }
         if (ref.texture) s.textureFound = true;
         s.materials.push_back(ref);
@@ -894,7 +914,7 @@ bool ZObjReadPass::MaterialLibrary()
         else
             ok = false;
     }
-    if (!ok) r.mMessageText += "Unable to load material library\n";
+    if (!ok) Note({"Unable to load material library\n"});
     return true;
 }
 
@@ -969,7 +989,7 @@ bool ZObjReadPass::Surface()
     ZVyxNurb* nurb = parsed ? BuildObjNurb(r.mManager, surf, s.vertices, material, texture) : nullptr;
     if (!nurb)
     {
-        r.mMessageText += "Surface skipped: its parameters do not match its control points\n";
+        Note({"Surface skipped: its parameters do not match its control points\n"});
         return true;
     }
     ZVyxObjectName nodeName(currentName.c_str());
@@ -1083,8 +1103,13 @@ void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
 // smoothing group, then in file order.
 void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out)
 {
-    // Repeated triples are found through a chain per vertex: most vertices have one entry.
+    // Repeated triples are found through a chain per vertex: most vertices have a few entries.
+    // A vertex in very many corners of different normals (a normal made per face for each of
+    // them) would make its walk as long as the faces: once its chain passes kShortChain entries,
+    // its triples are found by the whole triple instead, and its firstOf entry holds -2 - head.
+    constexpr int kShortChain = 16;
     ZHookVector<int> nextOf;
+    ObjMap<CornerKey, int, CornerKeyHash> crowded;
     ZHookVector<CornerKey>& points = out.points;
     ZHookVector<int>& pointUV = out.pointUV;
     ZHookVector<ZgeVector2>& uvList = out.uvList;
@@ -1103,14 +1128,28 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
         for (int k = 0; k < face.count; ++k)
         {
             const ObjCorner& c = s.corners[face.first + k];
-            int point = firstOf[c.v];
-            while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
+            const CornerKey key{c.v, c.t, c.n};
+            const bool isCrowded = firstOf[c.v] < -1;
+            const int head = isCrowded ? -2 - firstOf[c.v] : firstOf[c.v];
+            int point = -1, walked = 0;
+            if (isCrowded)
+            {
+                const auto it = crowded.find(key);
+                if (it != crowded.end()) point = it->second;
+            }
+            else
+                for (int e = head; e >= 0 && point < 0; e = nextOf[e], ++walked)
+                    if (points[e].t == c.t && points[e].n == c.n) point = e;
             if (point < 0)
             {
                 point = static_cast<int>(points.size());
-                points.push_back(CornerKey{c.v, c.t, c.n});
-                nextOf.push_back(firstOf[c.v]);
-                firstOf[c.v] = point;
+                points.push_back(key);
+                nextOf.push_back(head);
+                if (isCrowded)
+                    crowded.emplace(key, point);
+                else if (walked >= kShortChain)
+                    for (int e = point; e >= 0; e = nextOf[e]) crowded.emplace(points[e], e);
+                firstOf[c.v] = isCrowded || walked >= kShortChain ? -2 - point : point;
                 pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
                 if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
             }
@@ -1175,8 +1214,13 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
         uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
         for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
     }
-    ZHookVector<ZVyxMaterial*> meshMaterials;
-    ZHookVector<ZVyxTexture*> meshTextures;
+    // The mesh's materials and textures by their index in it, found by a lookup: a group may use
+    // thousands of them.
+    ObjMap<ZVyxMaterial*, int, std::hash<ZVyxMaterial*>> meshMaterials;
+    ObjMap<ZVyxTexture*, int, std::hash<ZVyxTexture*>> meshTextures;
+    ZVyxMaterial* lastMaterial = nullptr;
+    ZVyxTexture* lastTexture = nullptr;
+    int lastMaterialIndex = 0, lastTextureIndex = 0;
     if (g.someTextured)
     {
         mesh->InitTextureIndices(eBY_POLYGON);
@@ -1187,7 +1231,7 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
             {
                 empty->SetDefaultAlpha(0.0);
                 mesh->AddTexture(empty, 0);
-                meshTextures.push_back(empty);
+                meshTextures.emplace(empty, static_cast<int>(meshTextures.size()));
             }
         }
     }
@@ -1205,25 +1249,27 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
                 if (!s.defaultMaterial) s.defaultMaterial = r.mManager->CreateMaterial("default");
                 material = s.defaultMaterial;
             }
-            auto mi = std::find(meshMaterials.begin(), meshMaterials.end(), material);
-            if (mi == meshMaterials.end() && material)
+            // Runs of faces of one material are the rule: the last one's index answers them.
+            if (material && material == lastMaterial)
+                materialIndex = lastMaterialIndex;
+            else if (material)
             {
-                mesh->AddMaterial(material, 0);
-                meshMaterials.push_back(material);
-                mi = meshMaterials.end() - 1;
+                const auto mi = meshMaterials.emplace(material, static_cast<int>(meshMaterials.size()));
+                if (mi.second) mesh->AddMaterial(material, 0);
+                materialIndex = lastMaterialIndex = mi.first->second;
+                lastMaterial = material;
             }
-            materialIndex = static_cast<int>(mi - meshMaterials.begin());
+            else
+                materialIndex = static_cast<int>(meshMaterials.size());
             ZVyxTexture* texture = face.material >= 0 ? s.materials[face.material].texture : nullptr;
-            if (texture)
+            if (texture && texture == lastTexture)
+                textureIndex = lastTextureIndex;
+            else if (texture)
             {
-                auto ti = std::find(meshTextures.begin(), meshTextures.end(), texture);
-                if (ti == meshTextures.end())
-                {
-                    mesh->AddTexture(texture, 0);
-                    meshTextures.push_back(texture);
-                    ti = meshTextures.end() - 1;
-                }
-                textureIndex = static_cast<int>(ti - meshTextures.begin());
+                const auto ti = meshTextures.emplace(texture, static_cast<int>(meshTextures.size()));
+                if (ti.second) mesh->AddTexture(texture, 0);
+                textureIndex = lastTextureIndex = ti.first->second;
+                lastTexture = texture;
             }
         }
         mesh->BeginPolygon(materialIndex, textureIndex, -1);

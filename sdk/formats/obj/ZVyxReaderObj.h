@@ -26,6 +26,8 @@ class ZVyxReaderObj : public ZExchangeFileReader
 public:
     // The longest statement read, continuation lines included; a longer one fails the read.
     static constexpr int kMaxStatementLength = 1 << 20;
+    // The messages a read keeps of the statements it passes over or cannot follow.
+    static constexpr int kMaxMessages = 100;
 
     explicit ZVyxReaderObj(ZVyxSdkManager* manager);
     ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionsObj::Create(); }

@@ -1,0 +1,45 @@
+// The OBJ reader's growth with what a file holds (see ReadGrowth.h): sibling groups of one
+// triangle each, faces all on the same three vertices (each corner of a normal made for its
+// face), and faces each of its own material from a library beside the file.
+#include "ReadGrowth.h"
+#include "sdk/formats/obj/ZVyxReaderObj.h"
+
+namespace
+{
+using namespace readgrowth;
+
+const char kObjTriangle[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
+bool ReadObjGrowth(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path)
+{
+    ZVyxReaderObj reader(manager);
+    ZStreamOptionsObj options;
+    return reader.FileOpen(path.c_str()) && reader.Read(scene, &options);
+}
+
+const Format kObjGroups{"groups.obj",
+                        [](int n, const std::string&) {
+                            return kObjTriangle + Repeated(n, [](int i) { return "g g" + std::to_string(i) + "\nf 1 2 3\n"; });
+                        },
+                        ReadObjGrowth, 10000, 2048};
+const Format kObjSharedFaces{"faces.obj",
+                             [](int n, const std::string&) { return kObjTriangle + Repeated(n, [](int) { return std::string("f 1 2 3\n"); }); },
+                             ReadObjGrowth, 2000, 128};
+const Format kObjMaterials{"materials.obj",
+                           [](int n, const std::string& path) {
+                               if (FILE* f = std::fopen((path + ".mtl").c_str(), "wb"))
+                               {
+                                   const std::string mtl = Repeated(n, [](int i) { return "newmtl m" + std::to_string(i) + "\nKd 1 0 0\n"; });
+                                   std::fwrite(mtl.data(), 1, mtl.size(), f);
+                                   std::fclose(f);
+                               }
+                               const std::string library = path.substr(path.rfind('/') + 1) + ".mtl";
+                               return "mtllib " + library + "\n" + kObjTriangle +
+                                      Repeated(n, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; });
+                           },
+                           ReadObjGrowth, 10000, 2048};
+} // namespace
+
+VYX_READ_GROWTH(ObjGroups, kObjGroups);
+VYX_READ_GROWTH(ObjSharedFaces, kObjSharedFaces);
+VYX_READ_GROWTH(ObjMaterials, kObjMaterials);

@@ -644,19 +644,13 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
 void IVyxObject::ReadPlainLine(PlainPropertyTarget& target, int index, int code)
 {
     double values[4] = {0.0, 0.0, 0.0, 0.0};
+    if (ReadNumberLine(code, values[0]))
+    {
+        target.Set(index, values, true);
+        return;
+    }
     switch (code)
     {
-    case ePropertyTypeInt:
-    case ePropertyTypeEnum:
-        values[0] = FieldReadI();
-        break;
-    case ePropertyTypeBool:
-    case ePropertyTypeAction:
-        values[0] = FieldReadI() != 0 ? 1.0 : 0.0;
-        break;
-    case ePropertyTypeDouble:
-        values[0] = FieldReadD();
-        break;
     case ePropertyTypeVector3D:
     case ePropertyTypeColorRGB:
     case ePropertyTypeColorRGBA:
@@ -671,7 +665,28 @@ void IVyxObject::ReadPlainLine(PlainPropertyTarget& target, int index, int code)
     default: // time, float, event, stringlist, Vector4D, object, Reference: nothing set
         return;
     }
-    target.Set(index, values, true);
+}
+
+// The one number of an int, enum, bool, action or double line; false, reading nothing, for
+// other kinds.
+bool IVyxObject::ReadNumberLine(int code, double& value)
+{
+    switch (code)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeEnum:
+        value = FieldReadI();
+        return true;
+    case ePropertyTypeBool:
+    case ePropertyTypeAction:
+        value = FieldReadI() != 0 ? 1.0 : 0.0;
+        return true;
+    case ePropertyTypeDouble:
+        value = FieldReadD();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next,
@@ -723,42 +738,34 @@ void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* 
     double values[4] = {0.0, 0.0, 0.0, 0.0};
     const bool viaDouble = code == ePropertyTypeInt || code == ePropertyTypeBool || code == ePropertyTypeEnum ||
                            code == ePropertyTypeAction || (!property->IsAnimatable() && code == ePropertyTypeDouble);
-    switch (code)
+    if (!ReadNumberLine(code, values[0]))
     {
-    case ePropertyTypeInt:
-    case ePropertyTypeEnum:
-        values[0] = FieldReadI();
-        break;
-    case ePropertyTypeBool:
-    case ePropertyTypeAction:
-        values[0] = FieldReadI() != 0 ? 1.0 : 0.0;
-        break;
-    case ePropertyTypeDouble:
-        values[0] = FieldReadD();
-        break;
-    case ePropertyTypeCharPtr:
-    case ePropertyTypeString:
-        property->SetValueFromText(FieldReadS());
-        return;
-    case ePropertyTypeTime:
-    {
-        ZTime time = FieldReadT();
-        if (property->GetPropertyType() == ePropertyTypeTime) property->Set(&time, 0, ZTime());
-        break;
-    }
-    case ePropertyTypeVector3D:
-    case ePropertyTypeColorRGB:
-    case ePropertyTypeColorRGBA:
-    {
-        const int count = code == ePropertyTypeColorRGBA ? 4 : 3;
-        property->GetValueAsDoubles(values);
-        for (int i = 0; i < count; ++i)
-            values[i] = FieldReadD();
-        property->SetValueAsDoubles(values);
-        break;
-    }
-    default: // float, event, stringlist, Vector4D, object, Reference: nothing read or set
-        return;
+        switch (code)
+        {
+        case ePropertyTypeCharPtr:
+        case ePropertyTypeString:
+            property->SetValueFromText(FieldReadS());
+            return;
+        case ePropertyTypeTime:
+        {
+            ZTime time = FieldReadT();
+            if (property->GetPropertyType() == ePropertyTypeTime) property->Set(&time, 0, ZTime());
+            break;
+        }
+        case ePropertyTypeVector3D:
+        case ePropertyTypeColorRGB:
+        case ePropertyTypeColorRGBA:
+        {
+            const int count = code == ePropertyTypeColorRGBA ? 4 : 3;
+            property->GetValueAsDoubles(values);
+            for (int i = 0; i < count; ++i)
+                values[i] = FieldReadD();
+            property->SetValueAsDoubles(values);
+            break;
+        }
+        default: // float, event, stringlist, Vector4D, object, Reference: nothing read or set
+            return;
+        }
     }
     if (viaDouble)
         property->SetValueAsDouble(values[0]);

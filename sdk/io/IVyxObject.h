@@ -169,6 +169,7 @@ private:
                           PlainLines* plain);
     // A line of a plain property into its values (code as ReadPropertyLine works it out).
     void ReadPlainLine(PlainPropertyTarget& target, int index, int code);
+    bool ReadNumberLine(int code, double& value);
     void WritePropertyValue(ZProperty* property, int code);
     void WritePlainValue(int code, const double* values);
     // A plain line's "Property" head, laid once per file for the line at a position of the

@@ -5,6 +5,7 @@
 // the three sizes. A file of more than 10,000 nodes is refused ("refused" 1), its cost shown
 // beside; C3D's header holds at most 65,535 points.
 #include "bench/BenchLimit.h"
+#include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/character/ZVyxCharacterClasses.h"
@@ -29,56 +30,7 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-// Live and peak bytes of the SDK's allocations while installed.
-struct GrowthHooks
-{
-    static inline int64_t sLive = 0, sPeak = 0;
-    vyxplugins_200602_ZBaselib::ZAllocatorRecord mOld{};
-
-    GrowthHooks()
-    {
-        using namespace vyxplugins_200602_ZBaselib;
-        mOld = {nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
-                ZMemoryHooks::mFree};
-        sLive = sPeak = 0;
-        ZAllocatorRecord rec{nullptr, &Malloc, &Calloc, &Realloc, &Free};
-        ZInstallAllocator(&rec);
-    }
-    ~GrowthHooks() { vyxplugins_200602_ZBaselib::ZInstallAllocator(&mOld); }
-    GrowthHooks(const GrowthHooks&) = delete;
-    GrowthHooks& operator=(const GrowthHooks&) = delete;
-
-    static void Count(void* p, int64_t sign)
-    {
-        if (!p) return;
-        sLive += sign * static_cast<int64_t>(malloc_usable_size(p));
-        if (sLive > sPeak) sPeak = sLive;
-    }
-    static void* Malloc(size_t n)
-    {
-        void* p = std::malloc(n);
-        Count(p, 1);
-        return p;
-    }
-    static void* Calloc(size_t c, size_t n)
-    {
-        void* p = std::calloc(c, n);
-        Count(p, 1);
-        return p;
-    }
-    static void* Realloc(void* p, size_t n)
-    {
-        Count(p, -1);
-        void* q = std::realloc(p, n);
-        Count(q ? q : p, 1);
-        return q;
-    }
-    static void Free(void* p)
-    {
-        Count(p, -1);
-        std::free(p);
-    }
-};
+using GrowthHooks = benchpeak::PeakHooks;
 
 std::string GrowthTrcText(int n)
 {

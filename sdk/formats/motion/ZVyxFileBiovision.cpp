@@ -440,7 +440,11 @@ bool ZVyxFileBiovision::ReadFrames(int limit, ZTime start, ZTime period, int* fr
         }
     }
     if (framesRead) *framesRead = frame;
-    return limit < 0 ? !IsLineTooLong() : frame == limit;
+    if (limit < 0) return !IsLineTooLong();
+    // A file ending before the frames asked for says so, not only that it failed.
+    if (frame < limit && IsEnd() && !IsLineTooLong())
+        Error("The file ends after %d of the %d frames asked for\n", frame, limit);
+    return frame == limit;
 }
 
 void ZVyxFileBiovision::WriteJointHeader(const char* name, bool root, const ZgeTVector& offset, int depth,

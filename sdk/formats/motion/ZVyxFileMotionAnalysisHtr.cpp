@@ -174,6 +174,7 @@ bool ZVyxFileMotionAnalysisHtr::ReadHeaderLine()
         return true;
     case kKeyNumSegments:
         if (!ReadInteger(n)) return !Error("Can't read segment count\n");
+        if (n > kMaxSegments) return !Error("NumSegments %d: more than the %d segments a file may hold\n", n, kMaxSegments);
         mSegmentCount = n;
         return true;
     case kKeyNumFrames:
@@ -253,6 +254,7 @@ bool ZVyxFileMotionAnalysisHtr::ReadHierarchyLine()
         Error("Can't read parent name\n");
         return !Error("Unexpected end of file\n");
     }
+    if (mSegments.GetCount() >= kMaxSegments) return !Error("More than the %d segments a file may hold\n", kMaxSegments);
     if (!ReadLine()) return false;
     ZVyxHtrSegment* segment = new ZVyxHtrSegment;
     if (!segment) return false;
@@ -535,10 +537,11 @@ bool ZVyxFileMotionAnalysisHtr::ReadFrameSections(int limit, ZTime start, ZTime 
     const int n = limit < mFrameCount ? limit : mFrameCount;
     for (int i = 0; i < mSegmentCount; ++i)
     {
-        if (i > 0 && !ReadLine()) return false;
+        if (i > 0 && !ReadLine()) return !Error("The file ends before the frames of %d segments\n", mSegmentCount - i);
         ZVyxHtrSegment* segment = ReadFrameSectionName();
+        if (!segment) return !Error("The frame section of a segment expected (%d frames a section)\n", mFrameCount);
         // A second section of one segment would key its curves back in time.
-        if (!segment || segment->mFramesRead) return false;
+        if (segment->mFramesRead) return !Error("Second frame section of %s\n", segment->mName);
         segment->mFramesRead = true;
         segment->BeginKeys();
         int j = 0;
@@ -546,7 +549,7 @@ bool ZVyxFileMotionAnalysisHtr::ReadFrameSections(int limit, ZTime start, ZTime 
         for (; j < n; ++j, time = time + period)
             if (!ReadLine() || !ReadFrameLine(segment, time)) break;
         segment->EndKeys();
-        if (j < n) return false;
+        if (j < n) return IsEnd() ? !Error("The file ends after %d of the %d frames of %s\n", j, n, segment->mName) : false;
         // Frames beyond those asked for belong to this section still.
         for (; j < mFrameCount && ReadLine(); ++j)
         {

@@ -122,6 +122,9 @@ public:
     // ---- the scene (ZVyxFileMotionAnalysisHtrScene.cpp) ----
     // Deeper segment chains are refused: node transforms are evaluated along the chain.
     static constexpr int kMaxSegmentDepth = 1000;
+    // Each segment becomes a node of tens of kilobytes: a count past this is refused where it is
+    // met, so a small file cannot ask for gigabytes.
+    static constexpr int kMaxSegments = 4096;
     // One skeleton node per segment below reference (the root segment's), an end node below
     // each leaf, a take of that name on each with the segment's nine curves. False without
     // segments, with two roots, or a chain deeper than kMaxSegmentDepth.

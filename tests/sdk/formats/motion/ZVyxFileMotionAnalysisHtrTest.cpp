@@ -194,8 +194,9 @@ TEST(ZVyxFileMotionAnalysisHtr, FailuresTable)
 
 TEST(ZVyxFileMotionAnalysisHtr, LongCycleAmongManySegmentsIsFound)
 {
-    // 20,000 segments whose parents run in a ring: refused, and quickly (indexed lookups).
-    const int n = 20000;
+    // As many segments as a file may hold, whose parents run in a ring: refused, and quickly
+    // (indexed lookups).
+    const int n = ZVyxFileMotionAnalysisHtr::kMaxSegments;
     std::string text = HtrHeader("", n, 1) + "[SegmentNames&Hierarchy]\n";
     for (int i = 0; i < n; ++i)
         text += "s" + std::to_string(i) + " s" + std::to_string((i + 1) % n) + "\n";

@@ -34,14 +34,7 @@ namespace
 const ZTime kMarkerPeriod = MotionFramePeriod(30.0);
 const ZTime kStart(ZTime::kTicksPerSecond); // one second
 
-struct OptionsDeleter
-{
-    void operator()(ZStreamOptions* o) const
-    {
-        if (o) o->Destroy();
-    }
-};
-using Options = std::unique_ptr<ZStreamOptionsMotion, OptionsDeleter>;
+using motiontest::Options;
 
 ZVyxNode* MarkerNode(ZVyxSdkManager* manager, ZVyxNode* parent, const char* name, const ZgeTVector& t)
 {

@@ -1,12 +1,16 @@
-// Skeleton files of many sibling joints, 1k, 10k and 100k, imported into a scene (BVH) or read
-// into their skeleton and imported (ASF). Readers refuse more than 4096 joints where they meet
+// Skeleton files of many sibling joints, 1k, 10k and 100k, imported into a scene (BVH, HTR) or
+// read into their skeleton and imported (ASF); AMC files of 1k, 10k and 100k frames moving a
+// one-bone skeleton. Readers refuse more than 4096 joints, bones or segments where they meet
 // them, so time and memory stay bounded by what a file may hold: the counters give the file's
-// bytes, the heap the read held at its peak per byte of file, and whether the file was taken.
-// The limit beside each run is the plain scan of the same bytes for numbers.
+// bytes, the heap the read held at its end and at its peak per byte of file, and whether the
+// file was taken. The limit beside each run is the plain scan of the same bytes for numbers.
 #include "bench/BenchLimit.h"
+#include "bench/BenchPeakHooks.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
+#include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -44,6 +48,33 @@ std::string AsfSiblings(int bones)
     return s + "\nend\n";
 }
 
+// Segments s1... under s0, a base position and a frame section of two frames each.
+std::string HtrSiblings(int segments)
+{
+    std::string s = "[Header]\nFileType htr\nDataType HTRS\nFileVersion 1\nNumSegments " + std::to_string(segments) +
+                    "\nNumFrames 2\nDataFrameRate 30\nEulerRotationOrder ZYX\n[SegmentNames&Hierarchy]\n";
+    for (int i = 0; i < segments; ++i)
+        s += "s" + std::to_string(i) + (i ? " s0\n" : " GLOBAL\n");
+    s += "[BasePosition]\n";
+    for (int i = 0; i < segments; ++i)
+        s += "s" + std::to_string(i) + " 0 1 0 0 0 0 1\n";
+    for (int i = 0; i < segments; ++i)
+        s += "[s" + std::to_string(i) + "]\n1 0 0 0 0 0 0 1\n2 0 0 0 5 0 0 1\n";
+    return s + "[EndOfFile]\n";
+}
+
+const char kOneBoneAsf[] = ":root\n  order TX TY TZ RX RY RZ\n  axis XYZ\n  position 0 0 0\n  orientation 0 0 0\n"
+                           ":bonedata\nbegin\nname b\ndirection 0 1 0\nlength 1\naxis 0 0 0 XYZ\ndof rx ry rz\nend\n"
+                           ":hierarchy\nbegin\nroot b\nend\n";
+
+std::string AmcFrames(int frames)
+{
+    std::string s = ":FULLY-SPECIFIED\n:DEGREES\n";
+    for (int i = 1; i <= frames; ++i)
+        s += std::to_string(i) + "\nroot 0 0 " + std::to_string(i) + " 0 0 0\nb 1 2 " + std::to_string(i % 90) + "\n";
+    return s;
+}
+
 size_t HeapInUse()
 {
     return mallinfo2().uordblks;
@@ -56,18 +87,23 @@ template <class Import> void RunImport(benchmark::State& state, const std::strin
     const double limit = benchlimit::BestRate(
         [&] { benchmark::DoNotOptimize(benchlimit::SumNumbers(text.data(), text.data() + text.size())); },
         static_cast<double>(text.size()));
-    double taken = 0.0, held = 0.0;
+    double taken = 0.0, held = 0.0, peak = 0.0;
     benchlimit::RunAgainstLimit(state, static_cast<double>(text.size()), limit, [&] {
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
         ZVyxScene* scene = manager->CreateScene();
         const size_t before = HeapInUse();
-        taken = import(scene, text) ? 1.0 : 0.0;
+        {
+            benchpeak::PeakHooks hooks;
+            taken = import(scene, text) ? 1.0 : 0.0;
+            peak = static_cast<double>(benchpeak::PeakHooks::sPeak);
+        }
         const size_t after = HeapInUse();
         held = after > before ? static_cast<double>(after - before) : 0.0;
         manager->Destroy();
     });
     state.counters["file_B"] = static_cast<double>(text.size());
     state.counters["held_per_file_B"] = held / static_cast<double>(text.size());
+    state.counters["peak_per_file_B"] = peak / static_cast<double>(text.size());
     state.counters["taken"] = taken;
 }
 
@@ -101,4 +137,43 @@ void BM_AsfSiblings(benchmark::State& state)
     });
 }
 BENCHMARK(BM_AsfSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+namespace
+{
+void BM_HtrSiblings(benchmark::State& state)
+{
+    const std::string text = HtrSiblings(static_cast<int>(state.range(0)));
+    RunImport(state, text, [](ZVyxScene* scene, const std::string& t) {
+        ZVyxFileMotionAnalysisHtr f(false);
+        if (!f.OpenMemory(t.data(), t.size()) || !f.ReadHeader()) return false;
+        ZVyxMotionImportSettings settings;
+        settings.mFrameCount = 2;
+        settings.mFramePeriod = MotionFramePeriod(30.0);
+        vyxplugins_200602_ZBaselib::ZString report;
+        return f.Import(scene, "bench.htr", settings, report) == kMotionImportDone;
+    });
+}
+BENCHMARK(BM_HtrSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each run reads the one-bone skeleton into its scene, then the frames moving it.
+void BM_AmcFrames(benchmark::State& state)
+{
+    const std::string text = AmcFrames(static_cast<int>(state.range(0)));
+    RunImport(state, text, [](ZVyxScene* scene, const std::string& t) {
+        ZVyxFileAcclaimAsf asf(false);
+        ZVyxMotionImportSettings settings;
+        vyxplugins_200602_ZBaselib::ZString report;
+        ZVyxAsfScene* skeleton = nullptr;
+        if (!asf.OpenMemory(kOneBoneAsf, sizeof kOneBoneAsf - 1) ||
+            asf.Import(scene, "bench.asf", settings, report, skeleton) != kMotionImportDone || !skeleton)
+            return false;
+        ZVyxFileAcclaimAmc f(false);
+        settings.mFramePeriod = MotionFramePeriod(120.0);
+        const bool ok = f.OpenMemory(t.data(), t.size()) && f.Import(scene, "bench.amc", skeleton, settings) == kMotionImportDone;
+        skeleton->Destroy();
+        return ok;
+    });
+}
+BENCHMARK(BM_AmcFrames)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

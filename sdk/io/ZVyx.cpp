@@ -465,7 +465,10 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         line[n] = 0;
         if (char* end = std::strchr(line, '\n')) end[1] = 0;
         mBinary = false;
-        if (!ParseAsciiHeaderLine(line, &version))
+        // A byte-order mark some editors put before the text is stepped over.
+        const size_t mark = std::memcmp(line, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        position = mark;
+        if (!ParseAsciiHeaderLine(line + mark, &version))
         {
             if (!byPath)
             {

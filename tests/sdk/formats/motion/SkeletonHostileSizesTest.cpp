@@ -80,6 +80,7 @@ TEST_F(SkeletonHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         {"frames claimed.htr", SizedHtr(2, 2, 1, 2000000000), "(line 17): Can't read frame translation", 64},
         {"segments claimed.htr", SizedHtr(2, 2000000000, 1, 1), "(line 5): NumSegments 2000000000: more than the 4096", 16},
         {"frames beyond the claim.htr", SizedHtr(2, 2, 5000, 1), "(line 17): The frame section of a segment expected (1 frames", 16},
+        {"byte-order mark.htr", "\xEF\xBB\xBF" + SizedHtr(2, 2, 1, 1), nullptr, 64},
         {"500 segments.htr", SizedHtr(500, 500, 1, 1), nullptr, 2048},
         {"segments past the cap, none claimed.htr", SizedHtr(4200, 0, 1, 1), "(line 4106): More than the 4096 segments", 64},
         {"bones past the cap.asf", SizedAsfSiblings(4200), "More than 4096 bones", 64},

@@ -1,12 +1,14 @@
 // Hostile VYX 5 and VYX 6 files, binary and ASCII, measured by what the read allocates rather
 // than by the clock: many sibling models, and counts, indices and announcements far beyond what
-// the file holds. Each is read or refused with its reason, and what it allocates stays a
+// the file holds, ASCII files behind a byte-order mark. Each is read or refused with its reason, and what it allocates stays a
 // multiple of the file (a few hundred bytes a byte where each model becomes a node).
 #include "LaidFile.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "tests/support/CountingHooks.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace vyxplugins_200602;
 
@@ -125,6 +127,16 @@ TEST_F(VyxHostileSizes, EachIsReadInMemoryBoundedByTheFile)
                 vyxtest::Lay lay{f};
                 c.body(lay);
                 ASSERT_TRUE(f.FileClose());
+            }
+            if (!binary)
+            {
+                // A byte-order mark before an ASCII file changes nothing.
+                std::string text;
+                {
+                    std::ifstream in(path, std::ios::binary);
+                    text.assign(std::istreambuf_iterator<char>(in), {});
+                }
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << text;
             }
             const size_t file = std::filesystem::file_size(path);
             ZVyxScene* scene = mManager->CreateScene();

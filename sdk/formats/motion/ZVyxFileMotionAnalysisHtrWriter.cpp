@@ -190,6 +190,13 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZDynamicArrayTemplate<HtrSegment> segments(64);
     if (!CollectSegments(root, reference, segments)) return Fail(eUnidentifiedError);
     const int n = segments.GetCount();
+    if (n > ZVyxFileMotionAnalysisHtr::kMaxSegments)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "Skeleton of more than %d segments cannot be written as HTR.",
+                      ZVyxFileMotionAnalysisHtr::kMaxSegments);
+        return Fail(eUnidentifiedError, text);
+    }
     const int frames = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     // Every frame of every joint is held until its section is printed: 6 values each.
     const size_t perFrame = static_cast<size_t>(n) * 6;

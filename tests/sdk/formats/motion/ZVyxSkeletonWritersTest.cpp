@@ -833,3 +833,29 @@ TEST_F(SkeletonWriters, BvhRefusesMoreJointsThanItsReaderTakes)
     }
 }
 } // namespace
+
+namespace
+{
+// The HTR writer refuses more segments than its reader takes: a root with n leaf children is
+// 1 + n segments. One more child turns the skeleton at the cap into one past it.
+TEST_F(SkeletonWriters, HtrRefusesMoreSegmentsThanItsReaderTakes)
+{
+    const int cap = ZVyxFileMotionAnalysisHtr::kMaxSegments;
+    ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
+    for (int i = 0; i < cap - 1; ++i)
+        Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0));
+    const std::string path = mHome.Path() + "/many.htr";
+    const Outcome atCap = WriteAs("HTR", path);
+    ASSERT_TRUE(atCap.wrote) << atCap.statusText;
+    ZVyxFileMotionAnalysisHtr f(false);
+    ASSERT_TRUE(f.Open(path.c_str(), "r"));
+    EXPECT_TRUE(f.ReadSkeleton()) << f.GetFirstError();
+    EXPECT_EQ(f.GetClaimedSegmentCount(), cap);
+    f.Close();
+    Add("Past", root, ZgeTVector(0, 1, 0, 0));
+    const Outcome past = WriteAs("HTR", path);
+    EXPECT_FALSE(past.wrote);
+    EXPECT_EQ(past.statusText, "Skeleton of more than 4096 segments cannot be written as HTR.");
+    EXPECT_FALSE(std::ifstream(path));
+}
+} // namespace

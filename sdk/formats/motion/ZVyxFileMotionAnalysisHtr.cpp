@@ -547,7 +547,18 @@ bool ZVyxFileMotionAnalysisHtr::ReadFrameSections(int limit, ZTime start, ZTime 
         int j = 0;
         ZTime time = start;
         for (; j < n; ++j, time = time + period)
-            if (!ReadLine() || !ReadFrameLine(segment, time)) break;
+        {
+            if (!ReadLine()) break;
+            // The next section before the frames claimed: the header asked for more than the file holds.
+            const char* line = GetCursor();
+            while (*line == ' ' || *line == '\t') ++line;
+            if (*line == '[')
+            {
+                segment->EndKeys();
+                return !Error("%s holds %d of the %d frames claimed\n", segment->mName, j, n);
+            }
+            if (!ReadFrameLine(segment, time)) break;
+        }
         segment->EndKeys();
         if (j < n) return IsEnd() ? !Error("The file ends after %d of the %d frames of %s\n", j, n, segment->mName) : false;
         // Frames beyond those asked for belong to this section still.

@@ -77,7 +77,7 @@ TEST_F(SkeletonHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
          "The file ends after 1 of the 2000000000 frames asked for", 64},
         {"byte-order mark.bvh", "\xEF\xBB\xBF" + kSizedBvhHead + "}\nMOTION\nFrames: 1\n" + oneFrame, nullptr, 64},
         {"siblings past the cap.bvh", SizedBvhSiblings(2100, "Frames: 1\n" + oneFrame), "More than 4096 joints", 64},
-        {"frames claimed.htr", SizedHtr(2, 2, 1, 2000000000), "(line 17): Can't read frame translation", 64},
+        {"frames claimed.htr", SizedHtr(2, 2, 1, 2000000000), "(line 17): s0 holds 1 of the 2000000000 frames claimed", 64},
         {"segments claimed.htr", SizedHtr(2, 2000000000, 1, 1), "(line 5): NumSegments 2000000000: more than the 4096", 16},
         {"frames beyond the claim.htr", SizedHtr(2, 2, 5000, 1), "(line 17): The frame section of a segment expected (1 frames", 16},
         {"byte-order mark.htr", "\xEF\xBB\xBF" + SizedHtr(2, 2, 1, 1), nullptr, 64},

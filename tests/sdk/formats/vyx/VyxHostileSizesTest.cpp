@@ -82,6 +82,42 @@ void PoseNodesAnnounced(vyxtest::Lay& l, int version)
     l.Block("Objects", {}, [&] { l.Block("Pose", {"Pose::Rest", "RestPose"}, pose); });
 }
 
+// A mesh of three points bound to a bone at point index two billion.
+void FarClusterIndex(vyxtest::Lay& l, int version)
+{
+    const auto weights = [&] {
+        l.S("Mode", {"Additive"});
+        l.I("Indexes", {0, 2000000000});
+        l.D("Weights", {0.5, 1.0});
+        l.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    };
+    if (version == 5)
+    {
+        l.Block("Model", {"Model::Body"}, [&] {
+            l.I("Version", {194});
+            l.D("Vertices", {0, 0, 0, 1, 0, 0, 0, 1, 0});
+            l.I("PolygonVertexIndex", {0, 1, -3});
+            l.Block("Link", {"Model::Bone"}, weights);
+        });
+        l.Block("Model", {"Model::Bone"}, [&] { l.I("Version", {194}); });
+        return;
+    }
+    l.Definitions({"Model", "Deformer"});
+    l.Block("Objects", {}, [&] {
+        l.Block("Model", {"Model::Body", "Mesh"}, [&] { l.D("Vertices", {0, 0, 0, 1, 0, 0, 0, 1, 0}); });
+        l.Block("Model", {"Model::Bone", "Limb"}, [] {});
+        l.Block("Deformer", {"Deformer::Skin Body", "Skin"}, [&] { l.S("Type", {"Skin"}); });
+        l.Block("Deformer", {"SubDeformer::Cluster Bone", "Cluster"}, weights);
+    });
+    l.Block("Connections", {}, [&] {
+        l.S("Connect", {"OO", "Model::Body", "Model::Scene"});
+        l.S("Connect", {"OO", "Model::Bone", "Model::Scene"});
+        l.S("Connect", {"OO", "Deformer::Skin Body", "Model::Body"});
+        l.S("Connect", {"OO", "SubDeformer::Cluster Bone", "Deformer::Skin Body"});
+        l.S("Connect", {"OO", "Model::Bone", "SubDeformer::Cluster Bone"});
+    });
+}
+
 // Definitions announcing two billion models before one.
 void ModelsAnnounced(vyxtest::Lay& l)
 {
@@ -111,6 +147,8 @@ TEST_F(VyxHostileSizes, EachIsReadInMemoryBoundedByTheFile)
         {"corner two billion past the points", 5, [](vyxtest::Lay& l) { FarCorner(l, 5); }, 1, nullptr, 64},
         {"two billion pose nodes announced", 6, [](vyxtest::Lay& l) { PoseNodesAnnounced(l, 6); }, 0, nullptr, 64},
         {"two billion pose nodes announced", 5, [](vyxtest::Lay& l) { PoseNodesAnnounced(l, 5); }, 0, nullptr, 64},
+        {"cluster index two billion past the points", 6, [](vyxtest::Lay& l) { FarClusterIndex(l, 6); }, 2, nullptr, 64},
+        {"cluster index two billion past the points", 5, [](vyxtest::Lay& l) { FarClusterIndex(l, 5); }, 2, nullptr, 64},
         {"two billion models announced", 6, ModelsAnnounced, 0,
          "the objects hold 1 \"Model\" records where the definitions announce 2000000000", 64},
     };

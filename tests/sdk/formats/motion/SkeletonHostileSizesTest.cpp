@@ -75,6 +75,8 @@ TEST_F(SkeletonHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
     } cases[] = {
         {"frames claimed.bvh", kSizedBvhHead + "}\nMOTION\nFrames: 2000000000\n" + oneFrame,
          "The file ends after 1 of the 2000000000 frames asked for", 64},
+        {"channels claimed.bvh", "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 2000000000 Xrotation\n}\nMOTION\nFrames: 1\n" + oneFrame,
+         "(line 5): Bad channel count (2000000000), at most 6", 64},
         {"byte-order mark.bvh", "\xEF\xBB\xBF" + kSizedBvhHead + "}\nMOTION\nFrames: 1\n" + oneFrame, nullptr, 64},
         {"siblings past the cap.bvh", SizedBvhSiblings(2100, "Frames: 1\n" + oneFrame), "More than 4096 joints", 64},
         {"frames claimed.htr", SizedHtr(2, 2, 1, 2000000000), "(line 17): s0 holds 1 of the 2000000000 frames claimed", 64},

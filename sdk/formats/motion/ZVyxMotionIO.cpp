@@ -11,6 +11,7 @@
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -169,6 +170,31 @@ template <class File> bool ZVyxMotionReader<File>::Finish(EMotionImportResult re
 
 
 
+// The nodes a read appends under the scene's root, taken out again when the read is refused, so
+// that a refused file leaves the caller's scene as it was.
+class ZAddedNodes
+{
+public:
+    explicit ZAddedNodes(ZVyxScene* scene)
+        : mRoot(scene ? scene->GetRootNode() : nullptr), mKept(mRoot ? mRoot->GetChildCount() : 0)
+    {
+    }
+    bool Keep(bool read, ZVyxSdkManager* manager)
+    {
+        while (!read && mRoot && manager && mRoot->GetChildCount() > mKept)
+        {
+            ZVyxNode* added = mRoot->GetChild(mRoot->GetChildCount() - 1);
+            mRoot->RemoveChild(added);
+            manager->DestroyNode(added, true);
+        }
+        return read;
+    }
+
+private:
+    ZVyxNode* mRoot;
+    int mKept;
+};
+
 template <class File> ZStreamOptions* ZVyxMotionReader<File>::HeaderOptions()
 {
     ZStreamOptionsMotion* options = NewOptions();
@@ -192,9 +218,10 @@ template <class File> bool ZVyxMotionReader<File>::ReadSkeletonFile(ZVyxScene* s
     if (!motion) return false;
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     ZString report;
+    ZAddedNodes added(scene);
     const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
     motion->SetFrameCount(settings.mFrameCount); // cut to what the file holds
-    return Finish(result, report);
+    return added.Keep(Finish(result, report), GetSdkManager());
 }
 
 ZStreamOptions* ZVyxReaderBiovision::GetReadOptions(bool)
@@ -240,15 +267,16 @@ bool ZVyxReaderAcclaimAsf::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     ZString report;
     ZVyxAsfScene* skeleton = nullptr;
+    ZAddedNodes added(scene);
     const EMotionImportResult result =
         mFile->Import(scene, mPath.Buffer(), MotionImportSettings(*motion), report, skeleton);
     if (result == kMotionImportDone && !ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
     {
         skeleton->Destroy();
         mStatus.SetErrorCode(eUnidentifiedError);
-        return false;
+        return added.Keep(false, GetSdkManager());
     }
-    return Finish(result, report);
+    return added.Keep(Finish(result, report), GetSdkManager());
 }
 
 ZStreamOptions* ZVyxReaderAcclaimAmc::GetReadOptions(bool)

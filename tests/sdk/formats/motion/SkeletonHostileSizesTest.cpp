@@ -119,6 +119,7 @@ TEST_F(SkeletonHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
                              : format == "asf" ? static_cast<ZVyxReader&>(asf)
                                                : amc;
         ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        const int nodesBefore = scene->GetRootNode()->GetChildCount();
         size_t allocated = 0;
         bool read = false;
         {
@@ -134,6 +135,7 @@ TEST_F(SkeletonHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         {
             EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
             EXPECT_NE(std::string(reader.GetStatusText()).find(c.refusal), std::string::npos) << reader.GetStatusText();
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), nodesBefore); // the caller's scene as it was
         }
         EXPECT_LT(allocated, c.perByte * c.text.size() + (1u << 20)) << allocated << " for " << c.text.size();
         manager->Destroy();

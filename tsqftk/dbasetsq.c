@@ -19,6 +19,7 @@ static void ReleaseListstsq(databasetsq* db)
     ReleaseChunkListtsq(&db->materiallist);
     ReleaseChunkListtsq(&db->nodelist);
     db->objectsstale = db->materialsstale = db->nodesstale = 1;
+    db->objectcursor.set = db->nodecursor.set = 0;
 }
 
 void InitDatabasetsq(databasetsq** holder)
@@ -350,6 +351,7 @@ void UpdateObjectListtsq(databasetsq* db)
     }
     if (!db->objectsstale) return;
     db->objectsstale = 0;
+    db->objectcursor.set = 0;
     chunktsq* mdata = NULL;
     FindChunktsq(db->root, MDATA, &mdata);
     BuildListtsq(&db->objectlist, mdata, NAMED_OBJECT, ObjectNametsq);
@@ -374,6 +376,21 @@ void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
     UpdateObjectListtsq(db);
     if (IsErrorPendingtsq()) return;
     *out = FindInListtsq(db->objectlist, name);
+}
+
+/* Whether a walk for the index-th chunk of the kind may start where the cursor stands rather than
+   at the head of a list of `count` entries. */
+static int ResumeAttsq(const listcursortsq* cursor, uint32_t kind, int index, uint32_t count)
+{
+    return cursor->set && cursor->kind == kind && cursor->seen <= index && cursor->at < count;
+}
+
+static void SetCursortsq(listcursortsq* cursor, uint32_t kind, int seen, uint32_t at)
+{
+    cursor->set = 1;
+    cursor->kind = kind;
+    cursor->seen = seen;
+    cursor->at = at;
 }
 
 /* Whether the object's subtree holds the tag; DL_SPOTLIGHT counts inside an N_DIRECT_LIGHT. */
@@ -401,13 +418,24 @@ chunktsq* FindNamedObjectByTagtsq(databasetsq* db, int tag, int index)
     }
     UpdateObjectListtsq(db);
     if (IsErrorPendingtsq() || !db->objectlist || index < 0) return NULL;
+    listcursortsq* cursor = &db->objectcursor;
+    uint32_t i = 0;
     int seen = 0;
-    for (uint32_t i = 0; i < db->objectlist->count; ++i)
+    if (ResumeAttsq(cursor, (uint32_t)tag, index, db->objectlist->count))
+    {
+        i = cursor->at;
+        seen = cursor->seen;
+    }
+    for (; i < db->objectlist->count; ++i)
     {
         chunktsq* object = db->objectlist->list[i].chunk;
         int holds = ObjectHoldstsq(object, (uint32_t)tag);
         if (IsErrorPendingtsq()) return NULL;
-        if (holds && seen++ == index) return object;
+        if (holds && seen++ == index)
+        {
+            SetCursortsq(cursor, (uint32_t)tag, index, i);
+            return object;
+        }
     }
     return NULL;
 }
@@ -517,6 +545,7 @@ void UpdateNodeListtsq(databasetsq* db)
         return;
     }
     if (!db->nodesstale) return;
+    db->nodecursor.set = 0;
     ReleaseChunkListtsq(&db->nodelist);
     chunktsq* kfdata = NULL;
     FindChunktsq(db->root, KFDATA, &kfdata);
@@ -568,11 +597,22 @@ chunktsq* FindNodeByIndextsq(databasetsq* db, int index, int tag)
     }
     UpdateNodeListtsq(db);
     if (IsErrorPendingtsq() || !db->nodelist || index < 0) return NULL;
+    listcursortsq* cursor = &db->nodecursor;
+    uint32_t i = 0;
     int seen = 0;
-    for (uint32_t i = 0; i < db->nodelist->count; ++i)
+    if (ResumeAttsq(cursor, (uint32_t)tag, index, db->nodelist->count))
+    {
+        i = cursor->at;
+        seen = cursor->seen;
+    }
+    for (; i < db->nodelist->count; ++i)
     {
         chunktsq* c = db->nodelist->list[i].chunk;
-        if (c && c->tag == (uint32_t)tag && seen++ == index) return c;
+        if (c && c->tag == (uint32_t)tag && seen++ == index)
+        {
+            SetCursortsq(cursor, (uint32_t)tag, index, i);
+            return c;
+        }
     }
     return NULL;
 }

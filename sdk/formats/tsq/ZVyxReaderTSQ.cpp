@@ -168,11 +168,20 @@ ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index, bo
     return texture;
 }
 
-ZVyxMaterial* ZVyxReaderTSQ::FindMaterial(const char* name) const
+int ZVyxReaderTSQ::FindMaterial(const char* name) const
 {
-    for (int i = 0; i < mMaterialObjects.GetCount(); ++i)
-        if (mMaterialObjects[i]->GetNameWithoutPrefix() == name) return mMaterialObjects[i];
-    return nullptr;
+    const auto found = mMaterialIndex.find(Text(name));
+    return found == mMaterialIndex.end() ? -1 : found->second;
+}
+
+int ZVyxReaderTSQ::FreeMotionOf(const char* name)
+{
+    const auto found = mFreeMotion.find(Text(name));
+    if (found == mFreeMotion.end()) return -1;
+    // A node keeps the attribute it was given, so the motions passed stay passed.
+    int& m = found->second;
+    while (m >= 0 && mMotions[m].node->GetNodeAttribute() != nullptr) m = mNextMotion[m];
+    return m;
 }
 
 // True, with the toolkit's error reported and the read's state released, when the toolkit has
@@ -213,6 +222,7 @@ bool ZVyxReaderTSQ::ReadMaterials()
                 material->SetShininessFactor(record->shininess * 2.0 > 1.0 ? 1.0 : record->shininess * 2.0);
             material->SetEmissiveColor(colour(record->diffuse, std::isfinite(record->selfilpct) ? record->selfilpct : 0.0));
             if (std::isfinite(record->transparency)) material->SetOpacityFactor(1.0 - record->transparency);
+            mMaterialIndex.emplace(Text(material->GetNameWithoutPrefix().Buffer()), mMaterialObjects.GetCount());
             mMaterialObjects.Add(material);
             const bool first = mTextureMapping && record->texmap.name[0];
             mMaterialTextures.Add(first ? BuildTexture(record->texmap, int(i), false) : nullptr);
@@ -267,6 +277,16 @@ bool ZVyxReaderTSQ::ReadObjectMotions()
 
 bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
 {
+    // Object motions are all read by now; each list is walked from its end so that the head
+    // left is the first of its name.
+    mNextMotion.Clear();
+    for (int m = 0; m < mMotions.GetCount(); ++m) mNextMotion.Add(-1);
+    for (int m = mMotions.GetCount() - 1; m >= 0; --m)
+    {
+        int& head = mFreeMotion.try_emplace(Text(mMotions[m].name), -1).first->second;
+        mNextMotion[m] = head;
+        head = m;
+    }
     const uint32_t meshes = GetMeshCounttsq(mDatabase);
     for (uint32_t i = 0; i < meshes; ++i)
     {
@@ -282,12 +302,12 @@ bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
         {
             ZVyxNode* node = nullptr;
             const float* pivot = nullptr;
-            for (int m = 0; m < mMotions.GetCount() && !node; ++m)
-                if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
-                {
-                    node = mMotions[m].node;
-                    pivot = mMotions[m].pivot;
-                }
+            const int m = FreeMotionOf(record->name);
+            if (m >= 0)
+            {
+                node = mMotions[m].node;
+                pivot = mMotions[m].pivot;
+            }
             // A mesh without motion stands under the root where its matrix places it.
             const bool placed = node == nullptr;
             if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
@@ -332,6 +352,10 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mMaterialTextures.Clear();
     mMaterialTextures2.Clear();
     mMotions.Clear();
+    mMaterialIndex.clear();
+    mFreeMotion.clear();
+    mNextMotion.Clear();
+    mMotionOf.clear();
 
     InitDatabasetsq(&mDatabase);
     if (ToolkitFailed()) return false;
@@ -894,13 +918,15 @@ ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const
     const char* dot = dummy ? nullptr : std::strchr(reference, '.');
     const ZString name = dummy ? ZString("$$$DUMMY") : dot ? ZString(reference, int(dot - reference)) : ZString(reference);
     const char* instance = dummy ? reference + sizeof kDummy - 1 : dot ? dot + 1 : "";
-    for (int i = 0; i < mMotions.GetCount(); ++i)
-        if (name == mMotions[i].name && std::strcmp(mMotions[i].instance, instance) == 0) return mMotions[i].node;
-    return nullptr;
+    const auto found = mMotionOf.find(Text(name.Buffer()) + '\0' + instance);
+    return found == mMotionOf.end() ? nullptr : mMotions[found->second].node;
 }
 
 void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
 {
+    mMotionOf.clear();
+    for (int i = 0; i < mMotions.GetCount(); ++i)
+        mMotionOf.emplace(Text(mMotions[i].name) + '\0' + mMotions[i].instance, i);
     for (int i = 0; i < mMotions.GetCount(); ++i)
     {
         ZVyxNode* node = mMotions[i].node;
@@ -1128,19 +1154,18 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
         mesh->InitMaterialIndices(eBY_POLYGON);
         for (int g = 0; g < record.matgroupcount; ++g)
         {
-            ZVyxMaterial* material = FindMaterial(record.matgroups[g].name);
-            if (!material) continue;
-            const int index = mesh->AddMaterial(material, 0);
+            const int m = FindMaterial(record.matgroups[g].name);
+            if (m < 0) continue;
+            const int index = mesh->AddMaterial(mMaterialObjects[m], 0);
             int textureIndex = -1, secondIndex = -1;
-            for (int m = 0; m < mMaterialObjects.GetCount() && withTexVerts; ++m)
-                if (mMaterialObjects[m] == material && mMaterialTextures[m])
-                {
-                    if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
-                    anyTexture = true;
-                    textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
-                    if (mMaterialTextures2[m]) secondIndex = mesh->AddTexture(mMaterialTextures2[m], 0);
-                    anySecond = anySecond || secondIndex >= 0;
-                }
+            if (withTexVerts && mMaterialTextures[m])
+            {
+                if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
+                anyTexture = true;
+                textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
+                if (mMaterialTextures2[m]) secondIndex = mesh->AddTexture(mMaterialTextures2[m], 0);
+                anySecond = anySecond || secondIndex >= 0;
+            }
             for (int k = 0; k < record.matgroups[g].facecount; ++k)
             {
                 faceMaterial[record.matgroups[g].faces[k]] = index < 0 ? 0 : index;

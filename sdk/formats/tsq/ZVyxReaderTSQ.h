@@ -3,7 +3,12 @@
 // mesh in its own space (Y up), control points split where smoothing groups meet, its faces'
 // materials from the material groups.
 #include "sdk/formats/tsq/ZStreamOptionstsq.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct databasetsq;
 struct filetsq;
@@ -95,7 +100,10 @@ private:
     void BuildHierarchy(ZVyxNode* root);
     // Adds a line to the message text: the node's parent was refused, for the reason given.
     void RefuseParent(ZVyxNode* node, const char* why);
-    ZVyxMaterial* FindMaterial(const char* name) const;
+    // The index of the first material of the name, -1 for none.
+    int FindMaterial(const char* name) const;
+    // The first motion of the object's name whose node has no attribute yet, -1 for none.
+    int FreeMotionOf(const char* name);
     // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
     // name with folders, a drive, "..", or control characters.
     vyxplugins_200602_ZBaselib::ZString LocalFileName(const char* name);
@@ -122,5 +130,19 @@ private:
     ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16};  // one a material, null for none
     ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{16}; // of the second map
     ZDynamicArrayTemplate<Motion> mMotions{16};
+
+    // Lookups by name, so that a file of many objects is read in one pass over them.
+    using Text = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
+    struct TextHash
+    {
+        size_t operator()(const Text& t) const { return std::hash<std::string_view>()(std::string_view(t.data(), t.size())); }
+    };
+    using IndexOf = std::unordered_map<Text, int, TextHash, std::equal_to<Text>, vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const Text, int>>>;
+    IndexOf mMaterialIndex; // the first material of a name
+    // The motions of an object's name in file order: the first one not yet given a mesh, and
+    // from each the next of its name (-1 at the end).
+    IndexOf mFreeMotion;
+    ZDynamicArrayTemplate<int> mNextMotion{16};
+    IndexOf mMotionOf; // the first motion of "name\0instance", a parent's reference
 };
 } // namespace vyxplugins_200602

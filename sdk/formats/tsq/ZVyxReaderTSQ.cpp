@@ -435,10 +435,20 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
     ResetTsqToolkit();
     mFile = nullptr;
+    if (!sound) return false;
+    // Taken off the holder from its last child, the cheap end of its list, then added in order.
+    ZDynamicArrayTemplate<ZVyxNode*> top{16};
     bool moved = true;
-    while (sound && moved && holder.node->GetChildCount() > 0) moved = sceneRoot->AddChild(holder.node->GetChild(0));
-    if (sound && !moved) mStatus.SetErrorCode(eUnidentifiedError);
-    if (!sound || !moved) return false;
+    for (int c = holder.node->GetChildCount() - 1; c >= 0 && moved; --c)
+        if (ZVyxNode* child = holder.node->GetChild(c); child && (moved = top.Add(child) >= 0)) holder.node->RemoveChild(child);
+    for (int c = top.GetCount() - 1; c >= 0 && moved; --c) moved = sceneRoot->AddChild(top[c]);
+    if (!moved)
+    {
+        // A refused move leaves the caller's scene as it was.
+        for (int c = 0; c < top.GetCount(); ++c) mManager->DestroyNode(top[c], true);
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
     mManager->DestroyNode(holder.node, false);
     holder.node = nullptr;
     if (haveAmbient && scene->GetGlobalLightSettings())

@@ -174,14 +174,28 @@ int ZVyxReaderTSQ::FindMaterial(const char* name) const
     return found == mMaterialIndex.end() ? -1 : found->second;
 }
 
-int ZVyxReaderTSQ::FreeMotionOf(const char* name)
+template <class KeyOf> void ZVyxReaderTSQ::Link(Chains& chains, int count, KeyOf keyOf)
 {
-    const auto found = mFreeMotion.find(Text(name));
-    if (found == mFreeMotion.end()) return -1;
-    // A node keeps the attribute it was given, so the motions passed stay passed.
-    int& m = found->second;
-    while (m >= 0 && mMotions[m].node->GetNodeAttribute() != nullptr) m = mNextMotion[m];
-    return m;
+    chains.free.clear();
+    chains.next.Clear();
+    for (int i = 0; i < count; ++i) chains.next.Add(-1);
+    if (chains.next.GetCount() != count) return; // no memory: nothing is found
+    // Linked from the end, so that the head left is the first of its key.
+    for (int i = count - 1; i >= 0; --i)
+    {
+        int& head = chains.free.try_emplace(keyOf(i), -1).first->second;
+        chains.next[i] = head;
+        head = i;
+    }
+}
+
+template <class Taken> int ZVyxReaderTSQ::FirstFree(Chains& chains, const Text& key, Taken taken)
+{
+    const auto found = chains.free.find(key);
+    if (found == chains.free.end()) return -1;
+    int& i = found->second;
+    while (i >= 0 && taken(i)) i = chains.next[i];
+    return i;
 }
 
 // True, with the toolkit's error reported and the read's state released, when the toolkit has
@@ -277,16 +291,9 @@ bool ZVyxReaderTSQ::ReadObjectMotions()
 
 bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
 {
-    // Object motions are all read by now; each list is walked from its end so that the head
-    // left is the first of its name.
-    mNextMotion.Clear();
-    for (int m = 0; m < mMotions.GetCount(); ++m) mNextMotion.Add(-1);
-    for (int m = mMotions.GetCount() - 1; m >= 0; --m)
-    {
-        int& head = mFreeMotion.try_emplace(Text(mMotions[m].name), -1).first->second;
-        mNextMotion[m] = head;
-        head = m;
-    }
+    // Object motions are all read by now; a node that took a mesh has an attribute.
+    Link(mMeshMotions, mMotions.GetCount(), [this](int m) { return Text(mMotions[m].name); });
+    const auto taken = [this](int m) { return mMotions[m].node->GetNodeAttribute() != nullptr; };
     const uint32_t meshes = GetMeshCounttsq(mDatabase);
     for (uint32_t i = 0; i < meshes; ++i)
     {
@@ -302,7 +309,7 @@ bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
         {
             ZVyxNode* node = nullptr;
             const float* pivot = nullptr;
-            const int m = FreeMotionOf(record->name);
+            const int m = FirstFree(mMeshMotions, Text(record->name), taken);
             if (m >= 0)
             {
                 node = mMotions[m].node;
@@ -353,8 +360,6 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mMaterialTextures2.Clear();
     mMotions.Clear();
     mMaterialIndex.clear();
-    mFreeMotion.clear();
-    mNextMotion.Clear();
     mMotionOf.clear();
 
     InitDatabasetsq(&mDatabase);
@@ -670,6 +675,11 @@ bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
     return true;
 }
 
+ZVyxReaderTSQ::Text ZVyxReaderTSQ::NamedKey(int kind, const char* name)
+{
+    return Text(1, char('0' + kind)) + name;
+}
+
 // A light or camera record, kept until the motion of its name makes its node.
 struct ZVyxReaderTSQ::NamedObject
 {
@@ -688,6 +698,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
     // an attribute is on its node, where they are kept.
     ZDynamicArrayTemplate<NamedObject> named{16};
     if (!CollectLights(named) || !CollectCameras(named)) return false;
+    Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); });
     return ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
 }
 
@@ -755,10 +766,10 @@ bool ZVyxReaderTSQ::CollectCameras(ZDynamicArrayTemplate<NamedObject>& named)
 // The record of the motion's name (not of its index) gives the attribute and its values.
 bool ZVyxReaderTSQ::AttachNamed(ZDynamicArrayTemplate<NamedObject>& named, ZVyxNode* node, int kind, const char* name)
 {
-    for (int i = 0; i < named.GetCount(); ++i)
+    const int i = FirstFree(mNamedByKind, NamedKey(kind, name), [&named](int k) { return named[k].attribute->GetNode() != nullptr; });
+    if (i >= 0)
     {
         NamedObject& entry = named[i];
-        if (entry.kind != kind || std::strcmp(entry.name, name) != 0 || entry.attribute->GetNode()) continue;
         node->SetNodeAttribute(entry.attribute);
         if (ZVyxLight* light = node->GetLight())
         {

@@ -102,8 +102,6 @@ private:
     void RefuseParent(ZVyxNode* node, const char* why);
     // The index of the first material of the name, -1 for none.
     int FindMaterial(const char* name) const;
-    // The first motion of the object's name whose node has no attribute yet, -1 for none.
-    int FreeMotionOf(const char* name);
     // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
     // name with folders, a drive, "..", or control characters.
     vyxplugins_200602_ZBaselib::ZString LocalFileName(const char* name);
@@ -139,10 +137,18 @@ private:
     };
     using IndexOf = std::unordered_map<Text, int, TextHash, std::equal_to<Text>, vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const Text, int>>>;
     IndexOf mMaterialIndex; // the first material of a name
-    // The motions of an object's name in file order: the first one not yet given a mesh, and
-    // from each the next of its name (-1 at the end).
-    IndexOf mFreeMotion;
-    ZDynamicArrayTemplate<int> mNextMotion{16};
-    IndexOf mMotionOf; // the first motion of "name\0instance", a parent's reference
+    IndexOf mMotionOf;      // the first motion of "name\0instance", a parent's reference
+    // Entries of a list by key, in list order: the first one not yet taken, and from each the
+    // next of its key (-1 at the end). An entry once taken stays taken.
+    struct Chains
+    {
+        IndexOf free;
+        ZDynamicArrayTemplate<int> next{16};
+    };
+    template <class KeyOf> static void Link(Chains& chains, int count, KeyOf keyOf);
+    template <class Taken> static int FirstFree(Chains& chains, const Text& key, Taken taken);
+    Chains mMeshMotions; // object motions by name, taken by a mesh
+    Chains mNamedByKind; // light and camera records by kind and name, taken by a motion
+    static Text NamedKey(int kind, const char* name);
 };
 } // namespace vyxplugins_200602

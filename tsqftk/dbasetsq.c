@@ -3,6 +3,7 @@
 #include "tsqftk/tsqint.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static const kfstepstsq keyframerdefaultstsq = {ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq};
@@ -13,6 +14,13 @@ void SetKeyframerStepstsq(const kfstepstsq* steps)
     keyframerstepstsq = steps ? *steps : keyframerdefaultstsq;
 }
 
+static void ForgetNodeIndextsq(databasetsq* db)
+{
+    tsqfree(db->nodesbyname);
+    db->nodesbyname = NULL;
+    memset(db->firstlisted, 0, sizeof db->firstlisted);
+}
+
 static void ReleaseListstsq(databasetsq* db)
 {
     ReleaseChunkListtsq(&db->objectlist);
@@ -20,6 +28,7 @@ static void ReleaseListstsq(databasetsq* db)
     ReleaseChunkListtsq(&db->nodelist);
     db->objectsstale = db->materialsstale = db->nodesstale = 1;
     db->objectcursor.set = db->nodecursor.set = 0;
+    ForgetNodeIndextsq(db);
 }
 
 void InitDatabasetsq(databasetsq** holder)
@@ -546,6 +555,7 @@ void UpdateNodeListtsq(databasetsq* db)
     }
     if (!db->nodesstale) return;
     db->nodecursor.set = 0;
+    ForgetNodeIndextsq(db);
     ReleaseChunkListtsq(&db->nodelist);
     chunktsq* kfdata = NULL;
     FindChunktsq(db->root, KFDATA, &kfdata);
@@ -571,6 +581,55 @@ void UpdateNodeListtsq(databasetsq* db)
     db->nodesstale = 0;
 }
 
+static const chunklisttsq* sortednodestsq; /* the list being sorted */
+
+static int CompareNodeEntriestsq(const void* a, const void* b)
+{
+    uint32_t i = *(const uint32_t*)a, j = *(const uint32_t*)b;
+    const chunklistentrytsq* x = &sortednodestsq->list[i];
+    const chunklistentrytsq* y = &sortednodestsq->list[j];
+    if (x->chunk->tag != y->chunk->tag) return x->chunk->tag < y->chunk->tag ? -1 : 1;
+    int order = strcmp(x->name, y->name);
+    if (order) return order;
+    return i < j ? -1 : i > j;
+}
+
+static int CompareNodeKeytsq(const chunklistentrytsq* e, uint32_t tag, const char* name)
+{
+    if (e->chunk->tag != tag) return e->chunk->tag < tag ? -1 : 1;
+    return strcmp(e->name, name);
+}
+
+/* The position of the first listed node of the tag and name, -1 for none; -2 when the index
+   could not be made (the list is then searched in order). */
+static int64_t IndexedNodetsq(databasetsq* db, const char* name, uint32_t tag)
+{
+    const chunklisttsq* list = db->nodelist;
+    if (!db->nodesbyname)
+    {
+        db->nodesbyname = (uint32_t*)TSQMALLOC(((size_t)list->count + 1) * sizeof(uint32_t));
+        if (!db->nodesbyname) return -2;
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < list->count; ++i)
+            if (list->list[i].chunk) db->nodesbyname[k++] = i;
+        db->nodesindexed = k;
+        sortednodestsq = list;
+        qsort(db->nodesbyname, k, sizeof(uint32_t), CompareNodeEntriestsq);
+        sortednodestsq = NULL;
+    }
+    uint32_t n = db->nodesindexed, low = 0, high = n;
+    while (low < high)
+    {
+        uint32_t mid = low + (high - low) / 2;
+        if (CompareNodeKeytsq(&list->list[db->nodesbyname[mid]], tag, name) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < n && CompareNodeKeytsq(&list->list[db->nodesbyname[low]], tag, name) == 0) return db->nodesbyname[low];
+    return -1;
+}
+
 chunktsq* FindNodetsq(databasetsq* db, const char* name, int tag)
 {
     if (!db || !name)
@@ -580,6 +639,10 @@ chunktsq* FindNodetsq(databasetsq* db, const char* name, int tag)
     }
     UpdateNodeListtsq(db);
     if (IsErrorPendingtsq() || !db->nodelist) return NULL;
+    int64_t at = IndexedNodetsq(db, name, (uint32_t)tag);
+    if (at == -1) return NULL;
+    /* A node cleared since the index was made is passed over by the search in order. */
+    if (at >= 0 && db->nodelist->list[at].chunk->tag == (uint32_t)tag) return db->nodelist->list[at].chunk;
     for (uint32_t i = 0; i < db->nodelist->count; ++i)
     {
         chunklistentrytsq* e = &db->nodelist->list[i];
@@ -615,6 +678,30 @@ chunktsq* FindNodeByIndextsq(databasetsq* db, int index, int tag)
         }
     }
     return NULL;
+}
+
+const char* NodeNameByIndextsq(databasetsq* db, int index, int tag)
+{
+    chunktsq* node = FindNodeByIndextsq(db, index, tag);
+    return node && !IsErrorPendingtsq() ? db->nodelist->list[db->nodecursor.at].name : NULL;
+}
+
+int FirstNodeListedtsq(databasetsq* db, chunktsq* kfdata, int tag)
+{
+    if (!IsNodeChunktsq((uint32_t)tag)) return 0;
+    UpdateNodeListtsq(db);
+    if (IsErrorPendingtsq() || !db->nodelist) return 0;
+    uint8_t* known = &db->firstlisted[(uint32_t)tag - AMBIENT_NODE_TAG];
+    if (!*known)
+    {
+        chunktsq* first = NULL;
+        chunktsq* direct = NULL;
+        FindChunktsq(kfdata, (uint32_t)tag, &first);
+        if (IsErrorPendingtsq()) return 0;
+        FindNextChunktsq(kfdata->children, (uint32_t)tag, &direct);
+        *known = first == direct ? 1 : 2;
+    }
+    return *known == 1;
 }
 
 void MarkNodeListStaletsq(databasetsq* db)

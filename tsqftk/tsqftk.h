@@ -381,6 +381,12 @@ typedef struct databasetsq
        that a walk over them in order reads each list once; forgotten when the list is rebuilt. */
     listcursortsq objectcursor;
     listcursortsq nodecursor;
+    /* The node list's positions sorted by tag, name and position, and for each kind of node
+       whether the first one in the keyframer section is one of the list's (1) or not (2); made
+       on the first lookup by name, dropped with the list. */
+    uint32_t* nodesbyname;
+    uint32_t nodesindexed;
+    uint8_t firstlisted[8];
 } databasetsq;
 
 /* The keyframer's steps that the database runs: the hierarchy load step after reading, the save

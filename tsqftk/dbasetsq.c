@@ -559,6 +559,7 @@ void UpdateNodeListtsq(databasetsq* db)
     ReleaseChunkListtsq(&db->nodelist);
     chunktsq* kfdata = NULL;
     FindChunktsq(db->root, KFDATA, &kfdata);
+    db->nodesunder = kfdata;
     uint32_t count = 0;
     for (chunktsq* c = kfdata ? kfdata->children : NULL; c; c = c->sibling)
         count += IsNodeChunktsq(c->tag);

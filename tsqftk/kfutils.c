@@ -216,8 +216,9 @@ void FindNodeTagByNametsq(databasetsq* db, const char* name, int tag, chunktsq**
         return;
     }
     *out = NULL;
-    chunktsq* kfdata = NULL;
-    FindChunktsq(db->root, KFDATA, &kfdata);
+    /* A node list still current was built from the section this search would find. */
+    chunktsq* kfdata = db->nodesstale ? NULL : db->nodesunder;
+    if (!kfdata) FindChunktsq(db->root, KFDATA, &kfdata);
     chunktsq* node = NULL;
     if (kfdata && tag != OBJECT_NODE_TAG && FirstNodeListedtsq(db, kfdata, tag))
     {

@@ -384,6 +384,7 @@ typedef struct databasetsq
     /* The node list's positions sorted by tag, name and position, and for each kind of node
        whether the first one in the keyframer section is one of the list's (1) or not (2); made
        on the first lookup by name, dropped with the list. */
+    chunktsq* nodesunder; /* the keyframer section the node list was built from */
     uint32_t* nodesbyname;
     uint32_t nodesindexed;
     uint8_t firstlisted[8];

@@ -361,6 +361,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mMotions.Clear();
     mMaterialIndex.clear();
     mMotionOf.clear();
+    mBackgroundRead = mHaveBackground = false;
 
     InitDatabasetsq(&mDatabase);
     if (ToolkitFailed()) return false;
@@ -442,7 +443,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mFile = nullptr;
     if (!sound) return false;
     // Taken off the holder from its last child, the cheap end of its list, then added in order.
-    ZDynamicArrayTemplate<ZVyxNode*> top{16};
+    ZDynamicArrayTemplate<ZVyxNode*> top{kBlock};
     bool moved = true;
     for (int c = holder.node->GetChildCount() - 1; c >= 0 && moved; --c)
         if (ZVyxNode* child = holder.node->GetChild(c); child && (moved = top.Add(child) >= 0)) holder.node->RemoveChild(child);
@@ -696,7 +697,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
 {
     // Named objects first; their motions, matched by name, make the nodes. Defaults are set once
     // an attribute is on its node, where they are kept.
-    ZDynamicArrayTemplate<NamedObject> named{16};
+    ZDynamicArrayTemplate<NamedObject> named{kBlock};
     if (!CollectLights(named) || !CollectCameras(named)) return false;
     Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); });
     return ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
@@ -922,13 +923,21 @@ void ZVyxReaderTSQ::SetupCamera(const cameratsq& record, ZVyxCamera& camera)
     if (std::isfinite(record.farrange)) camera.SetFarPlane(record.farrange * mScale * 10.0);
     if (std::isfinite(record.fov) && record.fov > 0.0f) camera.SetDefaultFocalLength(2400.0 / record.fov);
     camera.SetApertureMode(ZVyxCamera::eHORIZONTAL);
-    backgroundtsq* background = nullptr;
-    GetBackgroundtsq(mDatabase, &background);
-    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without a background
-    if (background)
-        camera.SetBackgroundColor(
-            ZVyxColor(background->solid.red, background->solid.green, background->solid.blue, 1.0));
-    ReleaseBackgroundtsq(&background);
+    if (!mBackgroundRead)
+    {
+        mBackgroundRead = true;
+        backgroundtsq* background = nullptr;
+        GetBackgroundtsq(mDatabase, &background);
+        if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without a background
+        if ((mHaveBackground = background != nullptr))
+        {
+            mBackground[0] = background->solid.red;
+            mBackground[1] = background->solid.green;
+            mBackground[2] = background->solid.blue;
+        }
+        ReleaseBackgroundtsq(&background);
+    }
+    if (mHaveBackground) camera.SetBackgroundColor(ZVyxColor(mBackground[0], mBackground[1], mBackground[2], 1.0));
 }
 
 ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const

@@ -124,10 +124,17 @@ private:
     bool mAmbientLight = true;
     bool mLights = true;
     bool mCameras = true;
-    ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
-    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16};  // one a material, null for none
-    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{16}; // of the second map
-    ZDynamicArrayTemplate<Motion> mMotions{16};
+    // The file's background colour, the same for every camera: read for the first one.
+    bool mBackgroundRead = false;
+    bool mHaveBackground = false;
+    float mBackground[3] = {0.0f, 0.0f, 0.0f};
+    // Lists of one entry an object double their room up to this many entries, then grow by as
+    // many: a file of many objects is not copied entry by entry as it is read.
+    static constexpr int kBlock = 1 << 16;
+    ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{kBlock};
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{kBlock};  // one a material, null for none
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{kBlock}; // of the second map
+    ZDynamicArrayTemplate<Motion> mMotions{kBlock};
 
     // Lookups by name, so that a file of many objects is read in one pass over them.
     using Text = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
@@ -143,7 +150,7 @@ private:
     struct Chains
     {
         IndexOf free;
-        ZDynamicArrayTemplate<int> next{16};
+        ZDynamicArrayTemplate<int> next{kBlock};
     };
     template <class KeyOf> static void Link(Chains& chains, int count, KeyOf keyOf);
     template <class Taken> static int FirstFree(Chains& chains, const Text& key, Taken taken);

@@ -174,12 +174,12 @@ int ZVyxReaderTSQ::FindMaterial(const char* name) const
     return found == mMaterialIndex.end() ? -1 : found->second;
 }
 
-template <class KeyOf> void ZVyxReaderTSQ::Link(Chains& chains, int count, KeyOf keyOf)
+template <class KeyOf> bool ZVyxReaderTSQ::Link(Chains& chains, int count, KeyOf keyOf)
 {
     chains.free.clear();
     chains.next.Clear();
-    for (int i = 0; i < count; ++i) chains.next.Add(-1);
-    if (chains.next.GetCount() != count) return; // no memory: nothing is found
+    for (int i = 0; i < count; ++i)
+        if (chains.next.Add(-1) < 0) return false;
     // Linked from the end, so that the head left is the first of its key.
     for (int i = count - 1; i >= 0; --i)
     {
@@ -187,6 +187,7 @@ template <class KeyOf> void ZVyxReaderTSQ::Link(Chains& chains, int count, KeyOf
         chains.next[i] = head;
         head = i;
     }
+    return true;
 }
 
 template <class Taken> int ZVyxReaderTSQ::FirstFree(Chains& chains, const Text& key, Taken taken)
@@ -292,7 +293,12 @@ bool ZVyxReaderTSQ::ReadObjectMotions()
 bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
 {
     // Object motions are all read by now; a node that took a mesh has an attribute.
-    Link(mMeshMotions, mMotions.GetCount(), [this](int m) { return Text(mMotions[m].name); });
+    if (!Link(mMeshMotions, mMotions.GetCount(), [this](int m) { return Text(mMotions[m].name); }))
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        Release();
+        return false;
+    }
     const auto taken = [this](int m) { return mMotions[m].node->GetNodeAttribute() != nullptr; };
     const uint32_t meshes = GetMeshCounttsq(mDatabase);
     for (uint32_t i = 0; i < meshes; ++i)
@@ -699,7 +705,8 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
     // an attribute is on its node, where they are kept.
     ZDynamicArrayTemplate<NamedObject> named{kBlock};
     if (!CollectLights(named) || !CollectCameras(named)) return false;
-    Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); });
+    if (!Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); }))
+        return false;
     return ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
 }
 

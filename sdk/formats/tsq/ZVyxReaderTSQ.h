@@ -152,7 +152,8 @@ private:
         IndexOf free;
         ZDynamicArrayTemplate<int> next{kBlock};
     };
-    template <class KeyOf> static void Link(Chains& chains, int count, KeyOf keyOf);
+    // False when there was no memory for the links.
+    template <class KeyOf> static bool Link(Chains& chains, int count, KeyOf keyOf);
     template <class Taken> static int FirstFree(Chains& chains, const Text& key, Taken taken);
     Chains mMeshMotions; // object motions by name, taken by a mesh
     Chains mNamedByKind; // light and camera records by kind and name, taken by a motion

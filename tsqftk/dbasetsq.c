@@ -3,6 +3,7 @@
 #include "tsqftk/tsqint.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static const kfstepstsq keyframerdefaultstsq = {ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq};
@@ -13,12 +14,21 @@ void SetKeyframerStepstsq(const kfstepstsq* steps)
     keyframerstepstsq = steps ? *steps : keyframerdefaultstsq;
 }
 
+static void ForgetNodeIndextsq(databasetsq* db)
+{
+    tsqfree(db->nodesbyname);
+    db->nodesbyname = NULL;
+    memset(db->firstlisted, 0, sizeof db->firstlisted);
+}
+
 static void ReleaseListstsq(databasetsq* db)
 {
     ReleaseChunkListtsq(&db->objectlist);
     ReleaseChunkListtsq(&db->materiallist);
     ReleaseChunkListtsq(&db->nodelist);
     db->objectsstale = db->materialsstale = db->nodesstale = 1;
+    db->objectcursor.set = db->nodecursor.set = 0;
+    ForgetNodeIndextsq(db);
 }
 
 void InitDatabasetsq(databasetsq** holder)
@@ -350,6 +360,7 @@ void UpdateObjectListtsq(databasetsq* db)
     }
     if (!db->objectsstale) return;
     db->objectsstale = 0;
+    db->objectcursor.set = 0;
     chunktsq* mdata = NULL;
     FindChunktsq(db->root, MDATA, &mdata);
     BuildListtsq(&db->objectlist, mdata, NAMED_OBJECT, ObjectNametsq);
@@ -374,6 +385,21 @@ void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
     UpdateObjectListtsq(db);
     if (IsErrorPendingtsq()) return;
     *out = FindInListtsq(db->objectlist, name);
+}
+
+/* Whether a walk for the index-th chunk of the kind may start where the cursor stands rather than
+   at the head of a list of `count` entries. */
+static int ResumeAttsq(const listcursortsq* cursor, uint32_t kind, int index, uint32_t count)
+{
+    return cursor->set && cursor->kind == kind && cursor->seen <= index && cursor->at < count;
+}
+
+static void SetCursortsq(listcursortsq* cursor, uint32_t kind, int seen, uint32_t at)
+{
+    cursor->set = 1;
+    cursor->kind = kind;
+    cursor->seen = seen;
+    cursor->at = at;
 }
 
 /* Whether the object's subtree holds the tag; DL_SPOTLIGHT counts inside an N_DIRECT_LIGHT. */
@@ -401,13 +427,24 @@ chunktsq* FindNamedObjectByTagtsq(databasetsq* db, int tag, int index)
     }
     UpdateObjectListtsq(db);
     if (IsErrorPendingtsq() || !db->objectlist || index < 0) return NULL;
+    listcursortsq* cursor = &db->objectcursor;
+    uint32_t i = 0;
     int seen = 0;
-    for (uint32_t i = 0; i < db->objectlist->count; ++i)
+    if (ResumeAttsq(cursor, (uint32_t)tag, index, db->objectlist->count))
+    {
+        i = cursor->at;
+        seen = cursor->seen;
+    }
+    for (; i < db->objectlist->count; ++i)
     {
         chunktsq* object = db->objectlist->list[i].chunk;
         int holds = ObjectHoldstsq(object, (uint32_t)tag);
         if (IsErrorPendingtsq()) return NULL;
-        if (holds && seen++ == index) return object;
+        if (holds && seen++ == index)
+        {
+            SetCursortsq(cursor, (uint32_t)tag, index, i);
+            return object;
+        }
     }
     return NULL;
 }
@@ -517,9 +554,12 @@ void UpdateNodeListtsq(databasetsq* db)
         return;
     }
     if (!db->nodesstale) return;
+    db->nodecursor.set = 0;
+    ForgetNodeIndextsq(db);
     ReleaseChunkListtsq(&db->nodelist);
     chunktsq* kfdata = NULL;
     FindChunktsq(db->root, KFDATA, &kfdata);
+    db->nodesunder = kfdata;
     uint32_t count = 0;
     for (chunktsq* c = kfdata ? kfdata->children : NULL; c; c = c->sibling)
         count += IsNodeChunktsq(c->tag);
@@ -542,6 +582,55 @@ void UpdateNodeListtsq(databasetsq* db)
     db->nodesstale = 0;
 }
 
+static const chunklisttsq* sortednodestsq; /* the list being sorted */
+
+static int CompareNodeEntriestsq(const void* a, const void* b)
+{
+    uint32_t i = *(const uint32_t*)a, j = *(const uint32_t*)b;
+    const chunklistentrytsq* x = &sortednodestsq->list[i];
+    const chunklistentrytsq* y = &sortednodestsq->list[j];
+    if (x->chunk->tag != y->chunk->tag) return x->chunk->tag < y->chunk->tag ? -1 : 1;
+    int order = strcmp(x->name, y->name);
+    if (order) return order;
+    return i < j ? -1 : i > j;
+}
+
+static int CompareNodeKeytsq(const chunklistentrytsq* e, uint32_t tag, const char* name)
+{
+    if (e->chunk->tag != tag) return e->chunk->tag < tag ? -1 : 1;
+    return strcmp(e->name, name);
+}
+
+/* The position of the first listed node of the tag and name, -1 for none; -2 when the index
+   could not be made (the list is then searched in order). */
+static int64_t IndexedNodetsq(databasetsq* db, const char* name, uint32_t tag)
+{
+    const chunklisttsq* list = db->nodelist;
+    if (!db->nodesbyname)
+    {
+        db->nodesbyname = (uint32_t*)TSQMALLOC(((size_t)list->count + 1) * sizeof(uint32_t));
+        if (!db->nodesbyname) return -2;
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < list->count; ++i)
+            if (list->list[i].chunk) db->nodesbyname[k++] = i;
+        db->nodesindexed = k;
+        sortednodestsq = list;
+        qsort(db->nodesbyname, k, sizeof(uint32_t), CompareNodeEntriestsq);
+        sortednodestsq = NULL;
+    }
+    uint32_t n = db->nodesindexed, low = 0, high = n;
+    while (low < high)
+    {
+        uint32_t mid = low + (high - low) / 2;
+        if (CompareNodeKeytsq(&list->list[db->nodesbyname[mid]], tag, name) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < n && CompareNodeKeytsq(&list->list[db->nodesbyname[low]], tag, name) == 0) return db->nodesbyname[low];
+    return -1;
+}
+
 chunktsq* FindNodetsq(databasetsq* db, const char* name, int tag)
 {
     if (!db || !name)
@@ -551,6 +640,10 @@ chunktsq* FindNodetsq(databasetsq* db, const char* name, int tag)
     }
     UpdateNodeListtsq(db);
     if (IsErrorPendingtsq() || !db->nodelist) return NULL;
+    int64_t at = IndexedNodetsq(db, name, (uint32_t)tag);
+    if (at == -1) return NULL;
+    /* A node cleared since the index was made is passed over by the search in order. */
+    if (at >= 0 && db->nodelist->list[at].chunk->tag == (uint32_t)tag) return db->nodelist->list[at].chunk;
     for (uint32_t i = 0; i < db->nodelist->count; ++i)
     {
         chunklistentrytsq* e = &db->nodelist->list[i];
@@ -568,13 +661,48 @@ chunktsq* FindNodeByIndextsq(databasetsq* db, int index, int tag)
     }
     UpdateNodeListtsq(db);
     if (IsErrorPendingtsq() || !db->nodelist || index < 0) return NULL;
+    listcursortsq* cursor = &db->nodecursor;
+    uint32_t i = 0;
     int seen = 0;
-    for (uint32_t i = 0; i < db->nodelist->count; ++i)
+    if (ResumeAttsq(cursor, (uint32_t)tag, index, db->nodelist->count))
+    {
+        i = cursor->at;
+        seen = cursor->seen;
+    }
+    for (; i < db->nodelist->count; ++i)
     {
         chunktsq* c = db->nodelist->list[i].chunk;
-        if (c && c->tag == (uint32_t)tag && seen++ == index) return c;
+        if (c && c->tag == (uint32_t)tag && seen++ == index)
+        {
+            SetCursortsq(cursor, (uint32_t)tag, index, i);
+            return c;
+        }
     }
     return NULL;
+}
+
+const char* NodeNameByIndextsq(databasetsq* db, int index, int tag)
+{
+    chunktsq* node = FindNodeByIndextsq(db, index, tag);
+    return node && !IsErrorPendingtsq() ? db->nodelist->list[db->nodecursor.at].name : NULL;
+}
+
+int FirstNodeListedtsq(databasetsq* db, chunktsq* kfdata, int tag)
+{
+    if (!IsNodeChunktsq((uint32_t)tag)) return 0;
+    UpdateNodeListtsq(db);
+    if (IsErrorPendingtsq() || !db->nodelist) return 0;
+    uint8_t* known = &db->firstlisted[(uint32_t)tag - AMBIENT_NODE_TAG];
+    if (!*known)
+    {
+        chunktsq* first = NULL;
+        chunktsq* direct = NULL;
+        FindChunktsq(kfdata, (uint32_t)tag, &first);
+        if (IsErrorPendingtsq()) return 0;
+        FindNextChunktsq(kfdata->children, (uint32_t)tag, &direct);
+        *known = first == direct ? 1 : 2;
+    }
+    return *known == 1;
 }
 
 void MarkNodeListStaletsq(databasetsq* db)

@@ -216,9 +216,28 @@ void FindNodeTagByNametsq(databasetsq* db, const char* name, int tag, chunktsq**
         return;
     }
     *out = NULL;
-    chunktsq* kfdata = NULL;
-    FindChunktsq(db->root, KFDATA, &kfdata);
+    /* A node list still current was built from the section this search would find. */
+    chunktsq* kfdata = db->nodesstale ? NULL : db->nodesunder;
+    if (!kfdata) FindChunktsq(db->root, KFDATA, &kfdata);
     chunktsq* node = NULL;
+    if (kfdata && tag != OBJECT_NODE_TAG && FirstNodeListedtsq(db, kfdata, tag))
+    {
+        /* The list holds the nodes this search walks, under their header names: the first of
+           the name there is the one, once its header is seen to say so. */
+        node = FindNodetsq(db, name, tag);
+        if (!node || IsErrorPendingtsq()) return;
+        chunktsq* hdr = NULL;
+        nodehdrtsq* h = (nodehdrtsq*)NodeChildDatatsq(node, NODE_HDR, &hdr);
+        int same = h && h->name && strcmp(h->name, name) == 0;
+        FreeFileChunkDatatsq(hdr);
+        if (same)
+        {
+            *out = node;
+            return;
+        }
+        node = NULL;
+    }
+    if (IsErrorPendingtsq()) return;
     if (kfdata) FindChunktsq(kfdata, (uint32_t)tag, &node);
     for (; node && !IsErrorPendingtsq(); FindNextChunktsq(node->sibling, (uint32_t)tag, &node))
     {
@@ -629,14 +648,14 @@ chunktsq* FindNodeAndTargettsq(databasetsq* db, const char* name, int tag, chunk
 
 char* NodeNameAtIndextsq(databasetsq* db, int tag, uint32_t index)
 {
-    namelisttsq* names = NULL;
-    GetNodeNameListByTagtsq(db, tag, &names);
-    char* name = NULL;
-    if (names && !IsErrorPendingtsq() && index < names->count && names->list[index])
+    if (!db)
     {
-        name = tsqstrdup(names->list[index]);
-        if (!name) PushErrortsq(ERR_NO_MEM);
+        PushErrortsq(ERR_INVALID_ARG);
+        return NULL;
     }
-    ReleaseNameListtsq(&names);
+    const char* listed = index > INT32_MAX ? NULL : NodeNameByIndextsq(db, (int)index, tag);
+    if (!listed || IsErrorPendingtsq()) return NULL;
+    char* name = tsqstrdup(listed);
+    if (!name) PushErrortsq(ERR_NO_MEM);
     return name;
 }

@@ -359,6 +359,15 @@ enum
     DB_MATERIAL_FILE = 3
 };
 
+/* The position in a list of the chunk that is the `seen`-th (from 0) of its kind. */
+typedef struct listcursortsq
+{
+    uint8_t set;
+    uint32_t kind;
+    int32_t seen;
+    uint32_t at;
+} listcursortsq;
+
 typedef struct databasetsq
 {
     chunktsq* root;
@@ -368,6 +377,17 @@ typedef struct databasetsq
     chunklisttsq* objectlist;
     chunklisttsq* materiallist;
     chunklisttsq* nodelist;
+    /* Where the last lookup by kind and index found its chunk in the object and node lists, so
+       that a walk over them in order reads each list once; forgotten when the list is rebuilt. */
+    listcursortsq objectcursor;
+    listcursortsq nodecursor;
+    /* The node list's positions sorted by tag, name and position, and for each kind of node
+       whether the first one in the keyframer section is one of the list's (1) or not (2); made
+       on the first lookup by name, dropped with the list. */
+    chunktsq* nodesunder; /* the keyframer section the node list was built from */
+    uint32_t* nodesbyname;
+    uint32_t nodesindexed;
+    uint8_t firstlisted[8];
 } databasetsq;
 
 /* The keyframer's steps that the database runs: the hierarchy load step after reading, the save

@@ -46,6 +46,11 @@ chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, 
 
 /* The object index of the by-index wrappers: past INT32_MAX none is found. */
 int ObjectIndextsq(uint32_t index);
+/* The list name of the index-th keyframer node of the tag, or null; owned by the list. */
+const char* NodeNameByIndextsq(databasetsq* db, int index, int tag);
+/* Whether the first node of the tag found depth-first in the keyframer section is in the node
+   list, so that the list's order is the order of that node and its siblings. */
+int FirstNodeListedtsq(databasetsq* db, chunktsq* kfdata, int tag);
 
 /* A copy of the text, truncated to fit `size` bytes with its terminator; "" for null. */
 void CopyNametsq(char* to, size_t size, const char* from);

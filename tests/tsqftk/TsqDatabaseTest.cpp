@@ -1,5 +1,8 @@
 #include "TsqTestSupport.h"
 
+#include <map>
+#include <string>
+
 using namespace tsqtest;
 
 namespace
@@ -176,6 +179,72 @@ TEST_F(TsqDatabase, ListsAndLookupsOfTheFixture)
     EXPECT_EQ(FindNodeByIndextsq(db, 0, OBJECT_NODE_TAG), box);
     EXPECT_NE(FindNodetsq(db, "omni", LIGHT_NODE_TAG), nullptr);
     EXPECT_EQ(FindNodeByIndextsq(db, 1, LIGHT_NODE_TAG), nullptr);
+    EXPECT_FALSE(IsErrorPendingtsq());
+    ReleaseDatabasetsq(&db);
+}
+
+TEST_F(TsqDatabase, LookupsByIndexAndNameInAnyOrderAndAfterDeletes)
+{
+    // Objects a, c, d hold meshes and b a camera; nodes are cameras x, y, x and an object node
+    // m ahead of them that holds a stray camera node x of its own.
+    chunktsq* mdata = nullptr;
+    databasetsq* db = NewMesh(&mdata);
+    std::map<std::string, chunktsq*> objects;
+    for (const char* name : {"a", "b", "c", "d"})
+    {
+        chunktsq* object = objects[name] = AddNamed(mdata, NAMED_OBJECT, name);
+        chunktsq* inner = nullptr;
+        InitChunkAstsq(&inner, name[0] == 'b' ? N_CAMERA : N_TRI_OBJECT);
+        AddChildtsq(object, inner);
+    }
+    chunktsq* kfdata = nullptr;
+    InitChunkAstsq(&kfdata, KFDATA);
+    AddChildOrderedtsq(db->root, kfdata);
+    chunktsq* m = AddNode(kfdata, OBJECT_NODE_TAG, "m");
+    chunktsq* stray = AddNode(m, CAMERA_NODE_TAG, "x");
+    chunktsq* x1 = AddNode(kfdata, CAMERA_NODE_TAG, "x");
+    chunktsq* y = AddNode(kfdata, CAMERA_NODE_TAG, "y");
+    chunktsq* x2 = AddNode(kfdata, CAMERA_NODE_TAG, "x");
+
+    // Forward, back, past the end and across kinds.
+    const struct
+    {
+        int tag, index;
+        const char* name; // null: none
+    } walk[] = {{N_TRI_OBJECT, 0, "a"}, {N_TRI_OBJECT, 1, "c"}, {N_TRI_OBJECT, 2, "d"}, {N_TRI_OBJECT, 3, nullptr},
+                {N_TRI_OBJECT, 1, "c"}, {N_TRI_OBJECT, 0, "a"}, {N_CAMERA, 0, "b"},       {N_TRI_OBJECT, 2, "d"},
+                {N_CAMERA, 1, nullptr}};
+    for (const auto& step : walk)
+        EXPECT_EQ(FindNamedObjectByTagtsq(db, step.tag, step.index), step.name ? objects[step.name] : nullptr)
+            << step.tag << " " << step.index;
+    EXPECT_EQ(FindNamedObjectByTagtsq(db, N_TRI_OBJECT, 1), objects["c"]);
+    DeleteObjectByNametsq(db, "b"); // the list closes up ahead of c
+    EXPECT_EQ(FindNamedObjectByTagtsq(db, N_TRI_OBJECT, 1), objects["c"]);
+    DeleteObjectByIndextsq(db, N_TRI_OBJECT, 1);
+    EXPECT_EQ(FindNamedObjectByTagtsq(db, N_TRI_OBJECT, 1), objects["d"]);
+    EXPECT_EQ(FindNamedObjectByTagtsq(db, N_TRI_OBJECT, 2), nullptr);
+
+    EXPECT_EQ(FindNodeByIndextsq(db, 2, CAMERA_NODE_TAG), x2);
+    EXPECT_EQ(FindNodeByIndextsq(db, 0, CAMERA_NODE_TAG), x1);
+    EXPECT_EQ(FindNodetsq(db, "x", CAMERA_NODE_TAG), x1);
+    EXPECT_EQ(FindNodetsq(db, "y", CAMERA_NODE_TAG), y);
+    EXPECT_EQ(FindNodetsq(db, "y", OBJECT_NODE_TAG), nullptr);
+    chunktsq* found = nullptr;
+    FindNodeTagByNametsq(db, "x", CAMERA_NODE_TAG, &found);
+    EXPECT_EQ(found, stray); // found first, then its siblings, which hold no y
+    FindNodeTagByNametsq(db, "y", CAMERA_NODE_TAG, &found);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(FindNodeByIndextsq(db, 1, CAMERA_NODE_TAG), y);
+    ClearChunktsq(m);
+    MarkNodeListStaletsq(db);
+    EXPECT_EQ(FindNodeByIndextsq(db, 1, CAMERA_NODE_TAG), y);
+    FindNodeTagByNametsq(db, "y", CAMERA_NODE_TAG, &found);
+    EXPECT_EQ(found, y);
+    DeleteNodeByIndextsq(db, 0, CAMERA_NODE_TAG);
+    EXPECT_EQ(FindNodetsq(db, "x", CAMERA_NODE_TAG), x2);
+    EXPECT_EQ(FindNodeByIndextsq(db, 0, CAMERA_NODE_TAG), y);
+    FindNodeTagByNametsq(db, "x", CAMERA_NODE_TAG, &found);
+    EXPECT_EQ(found, x2);
     EXPECT_FALSE(IsErrorPendingtsq());
     ReleaseDatabasetsq(&db);
 }

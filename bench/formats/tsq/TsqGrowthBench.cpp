@@ -1,6 +1,7 @@
 // The TSQ reader's growth with what a file holds (see ReadGrowth.h): sibling objects of one
-// triangle each, sibling objects with nothing in them, and faces of one mesh on the same three
-// points (a mesh holds at most 65,535 faces: the largest size reads that many).
+// triangle each, sibling objects with nothing in them, faces of one mesh on the same three
+// points (a mesh holds at most 65,535 faces: the largest size reads that many), and cameras each
+// with its keyframer node and target node, looked up by name.
 #include "ReadGrowth.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "tsqftk/tsqftk.h"
@@ -43,6 +44,38 @@ std::string TsqGrowthFile(const std::string& objects)
     return TsqGrowthChunk(M3DMAGIC, TsqGrowthChunk(MDATA, objects));
 }
 
+std::string TsqGrowthFloats(std::initializer_list<float> values)
+{
+    std::string out;
+    for (float f : values)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        TsqGrowthPut(out, v, 4);
+    }
+    return out;
+}
+// A header of a keyframer node without a parent.
+std::string TsqGrowthNodeHeader(const std::string& name)
+{
+    std::string body = name + '\0';
+    TsqGrowthPut(body, 0, 2);
+    TsqGrowthPut(body, 0, 2);
+    TsqGrowthPut(body, 0xFFFF, 2);
+    return TsqGrowthChunk(NODE_HDR, body);
+}
+std::string TsqGrowthCameras(int n)
+{
+    std::string objects, nodes;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string name = "c" + std::to_string(i);
+        objects += TsqGrowthChunk(NAMED_OBJECT, name + '\0' + TsqGrowthChunk(N_CAMERA, TsqGrowthFloats({0, 0, 0, 1, 1, 1, 0, 50})));
+        nodes += TsqGrowthChunk(TARGET_NODE_TAG, TsqGrowthNodeHeader(name)) + TsqGrowthChunk(CAMERA_NODE_TAG, TsqGrowthNodeHeader(name));
+    }
+    return TsqGrowthChunk(M3DMAGIC, TsqGrowthChunk(MDATA, objects) + TsqGrowthChunk(KFDATA, nodes));
+}
+
 bool ReadTsqGrowth(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path)
 {
     bool ok;
@@ -75,8 +108,10 @@ const Format kTsqFaces{"faces.tsq",
                            return TsqGrowthFile(TsqGrowthChunk(NAMED_OBJECT, std::string("m") + '\0' + TsqGrowthTriangle(n < 65535 ? n : 65535)));
                        },
                        ReadTsqGrowth, 1000, 128};
+const Format kTsqCameras{"cameras.tsq", [](int n, const std::string&) { return TsqGrowthCameras(n); }, ReadTsqGrowth, 10000, 1024};
 } // namespace
 
 VYX_READ_GROWTH(TsqMeshes, kTsqMeshes);
 VYX_READ_GROWTH(TsqEmpty, kTsqEmpty);
 VYX_READ_GROWTH(TsqFaces, kTsqFaces);
+VYX_READ_GROWTH(TsqCameras, kTsqCameras);

@@ -168,11 +168,35 @@ ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index, bo
     return texture;
 }
 
-ZVyxMaterial* ZVyxReaderTSQ::FindMaterial(const char* name) const
+int ZVyxReaderTSQ::FindMaterial(const char* name) const
 {
-    for (int i = 0; i < mMaterialObjects.GetCount(); ++i)
-        if (mMaterialObjects[i]->GetNameWithoutPrefix() == name) return mMaterialObjects[i];
-    return nullptr;
+    const auto found = mMaterialIndex.find(Text(name));
+    return found == mMaterialIndex.end() ? -1 : found->second;
+}
+
+template <class KeyOf> bool ZVyxReaderTSQ::Link(Chains& chains, int count, KeyOf keyOf)
+{
+    chains.free.clear();
+    chains.next.Clear();
+    for (int i = 0; i < count; ++i)
+        if (chains.next.Add(-1) < 0) return false;
+    // Linked from the end, so that the head left is the first of its key.
+    for (int i = count - 1; i >= 0; --i)
+    {
+        int& head = chains.free.try_emplace(keyOf(i), -1).first->second;
+        chains.next[i] = head;
+        head = i;
+    }
+    return true;
+}
+
+template <class Taken> int ZVyxReaderTSQ::FirstFree(Chains& chains, const Text& key, Taken taken)
+{
+    const auto found = chains.free.find(key);
+    if (found == chains.free.end()) return -1;
+    int& i = found->second;
+    while (i >= 0 && taken(i)) i = chains.next[i];
+    return i;
 }
 
 // True, with the toolkit's error reported and the read's state released, when the toolkit has
@@ -213,6 +237,7 @@ bool ZVyxReaderTSQ::ReadMaterials()
                 material->SetShininessFactor(record->shininess * 2.0 > 1.0 ? 1.0 : record->shininess * 2.0);
             material->SetEmissiveColor(colour(record->diffuse, std::isfinite(record->selfilpct) ? record->selfilpct : 0.0));
             if (std::isfinite(record->transparency)) material->SetOpacityFactor(1.0 - record->transparency);
+            mMaterialIndex.emplace(Text(material->GetNameWithoutPrefix().Buffer()), mMaterialObjects.GetCount());
             mMaterialObjects.Add(material);
             const bool first = mTextureMapping && record->texmap.name[0];
             mMaterialTextures.Add(first ? BuildTexture(record->texmap, int(i), false) : nullptr);
@@ -267,6 +292,14 @@ bool ZVyxReaderTSQ::ReadObjectMotions()
 
 bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
 {
+    // Object motions are all read by now; a node that took a mesh has an attribute.
+    if (!Link(mMeshMotions, mMotions.GetCount(), [this](int m) { return Text(mMotions[m].name); }))
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        Release();
+        return false;
+    }
+    const auto taken = [this](int m) { return mMotions[m].node->GetNodeAttribute() != nullptr; };
     const uint32_t meshes = GetMeshCounttsq(mDatabase);
     for (uint32_t i = 0; i < meshes; ++i)
     {
@@ -282,12 +315,12 @@ bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
         {
             ZVyxNode* node = nullptr;
             const float* pivot = nullptr;
-            for (int m = 0; m < mMotions.GetCount() && !node; ++m)
-                if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
-                {
-                    node = mMotions[m].node;
-                    pivot = mMotions[m].pivot;
-                }
+            const int m = FirstFree(mMeshMotions, Text(record->name), taken);
+            if (m >= 0)
+            {
+                node = mMotions[m].node;
+                pivot = mMotions[m].pivot;
+            }
             // A mesh without motion stands under the root where its matrix places it.
             const bool placed = node == nullptr;
             if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
@@ -332,6 +365,9 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mMaterialTextures.Clear();
     mMaterialTextures2.Clear();
     mMotions.Clear();
+    mMaterialIndex.clear();
+    mMotionOf.clear();
+    mBackgroundRead = mHaveBackground = false;
 
     InitDatabasetsq(&mDatabase);
     if (ToolkitFailed()) return false;
@@ -411,10 +447,20 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
     ResetTsqToolkit();
     mFile = nullptr;
+    if (!sound) return false;
+    // Taken off the holder from its last child, the cheap end of its list, then added in order.
+    ZDynamicArrayTemplate<ZVyxNode*> top{kBlock};
     bool moved = true;
-    while (sound && moved && holder.node->GetChildCount() > 0) moved = sceneRoot->AddChild(holder.node->GetChild(0));
-    if (sound && !moved) mStatus.SetErrorCode(eUnidentifiedError);
-    if (!sound || !moved) return false;
+    for (int c = holder.node->GetChildCount() - 1; c >= 0 && moved; --c)
+        if (ZVyxNode* child = holder.node->GetChild(c); child && (moved = top.Add(child) >= 0)) holder.node->RemoveChild(child);
+    for (int c = top.GetCount() - 1; c >= 0 && moved; --c) moved = sceneRoot->AddChild(top[c]);
+    if (!moved)
+    {
+        // A refused move leaves the caller's scene as it was.
+        for (int c = 0; c < top.GetCount(); ++c) mManager->DestroyNode(top[c], true);
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
     mManager->DestroyNode(holder.node, false);
     holder.node = nullptr;
     if (haveAmbient && scene->GetGlobalLightSettings())
@@ -636,6 +682,11 @@ bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
     return true;
 }
 
+ZVyxReaderTSQ::Text ZVyxReaderTSQ::NamedKey(int kind, const char* name)
+{
+    return Text(1, char('0' + kind)) + name;
+}
+
 // A light or camera record, kept until the motion of its name makes its node.
 struct ZVyxReaderTSQ::NamedObject
 {
@@ -652,8 +703,10 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
 {
     // Named objects first; their motions, matched by name, make the nodes. Defaults are set once
     // an attribute is on its node, where they are kept.
-    ZDynamicArrayTemplate<NamedObject> named{16};
+    ZDynamicArrayTemplate<NamedObject> named{kBlock};
     if (!CollectLights(named) || !CollectCameras(named)) return false;
+    if (!Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); }))
+        return false;
     return ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
 }
 
@@ -721,10 +774,10 @@ bool ZVyxReaderTSQ::CollectCameras(ZDynamicArrayTemplate<NamedObject>& named)
 // The record of the motion's name (not of its index) gives the attribute and its values.
 bool ZVyxReaderTSQ::AttachNamed(ZDynamicArrayTemplate<NamedObject>& named, ZVyxNode* node, int kind, const char* name)
 {
-    for (int i = 0; i < named.GetCount(); ++i)
+    const int i = FirstFree(mNamedByKind, NamedKey(kind, name), [&named](int k) { return named[k].attribute->GetNode() != nullptr; });
+    if (i >= 0)
     {
         NamedObject& entry = named[i];
-        if (entry.kind != kind || std::strcmp(entry.name, name) != 0 || entry.attribute->GetNode()) continue;
         node->SetNodeAttribute(entry.attribute);
         if (ZVyxLight* light = node->GetLight())
         {
@@ -877,13 +930,21 @@ void ZVyxReaderTSQ::SetupCamera(const cameratsq& record, ZVyxCamera& camera)
     if (std::isfinite(record.farrange)) camera.SetFarPlane(record.farrange * mScale * 10.0);
     if (std::isfinite(record.fov) && record.fov > 0.0f) camera.SetDefaultFocalLength(2400.0 / record.fov);
     camera.SetApertureMode(ZVyxCamera::eHORIZONTAL);
-    backgroundtsq* background = nullptr;
-    GetBackgroundtsq(mDatabase, &background);
-    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without a background
-    if (background)
-        camera.SetBackgroundColor(
-            ZVyxColor(background->solid.red, background->solid.green, background->solid.blue, 1.0));
-    ReleaseBackgroundtsq(&background);
+    if (!mBackgroundRead)
+    {
+        mBackgroundRead = true;
+        backgroundtsq* background = nullptr;
+        GetBackgroundtsq(mDatabase, &background);
+        if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without a background
+        if ((mHaveBackground = background != nullptr))
+        {
+            mBackground[0] = background->solid.red;
+            mBackground[1] = background->solid.green;
+            mBackground[2] = background->solid.blue;
+        }
+        ReleaseBackgroundtsq(&background);
+    }
+    if (mHaveBackground) camera.SetBackgroundColor(ZVyxColor(mBackground[0], mBackground[1], mBackground[2], 1.0));
 }
 
 ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const
@@ -894,13 +955,15 @@ ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const
     const char* dot = dummy ? nullptr : std::strchr(reference, '.');
     const ZString name = dummy ? ZString("$$$DUMMY") : dot ? ZString(reference, int(dot - reference)) : ZString(reference);
     const char* instance = dummy ? reference + sizeof kDummy - 1 : dot ? dot + 1 : "";
-    for (int i = 0; i < mMotions.GetCount(); ++i)
-        if (name == mMotions[i].name && std::strcmp(mMotions[i].instance, instance) == 0) return mMotions[i].node;
-    return nullptr;
+    const auto found = mMotionOf.find(Text(name.Buffer()) + '\0' + instance);
+    return found == mMotionOf.end() ? nullptr : mMotions[found->second].node;
 }
 
 void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
 {
+    mMotionOf.clear();
+    for (int i = 0; i < mMotions.GetCount(); ++i)
+        mMotionOf.emplace(Text(mMotions[i].name) + '\0' + mMotions[i].instance, i);
     for (int i = 0; i < mMotions.GetCount(); ++i)
     {
         ZVyxNode* node = mMotions[i].node;
@@ -1128,19 +1191,18 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
         mesh->InitMaterialIndices(eBY_POLYGON);
         for (int g = 0; g < record.matgroupcount; ++g)
         {
-            ZVyxMaterial* material = FindMaterial(record.matgroups[g].name);
-            if (!material) continue;
-            const int index = mesh->AddMaterial(material, 0);
+            const int m = FindMaterial(record.matgroups[g].name);
+            if (m < 0) continue;
+            const int index = mesh->AddMaterial(mMaterialObjects[m], 0);
             int textureIndex = -1, secondIndex = -1;
-            for (int m = 0; m < mMaterialObjects.GetCount() && withTexVerts; ++m)
-                if (mMaterialObjects[m] == material && mMaterialTextures[m])
-                {
-                    if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
-                    anyTexture = true;
-                    textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
-                    if (mMaterialTextures2[m]) secondIndex = mesh->AddTexture(mMaterialTextures2[m], 0);
-                    anySecond = anySecond || secondIndex >= 0;
-                }
+            if (withTexVerts && mMaterialTextures[m])
+            {
+                if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
+                anyTexture = true;
+                textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
+                if (mMaterialTextures2[m]) secondIndex = mesh->AddTexture(mMaterialTextures2[m], 0);
+                anySecond = anySecond || secondIndex >= 0;
+            }
             for (int k = 0; k < record.matgroups[g].facecount; ++k)
             {
                 faceMaterial[record.matgroups[g].faces[k]] = index < 0 ? 0 : index;

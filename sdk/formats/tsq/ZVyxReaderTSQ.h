@@ -3,7 +3,12 @@
 // mesh in its own space (Y up), control points split where smoothing groups meet, its faces'
 // materials from the material groups.
 #include "sdk/formats/tsq/ZStreamOptionstsq.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct databasetsq;
 struct filetsq;
@@ -95,7 +100,8 @@ private:
     void BuildHierarchy(ZVyxNode* root);
     // Adds a line to the message text: the node's parent was refused, for the reason given.
     void RefuseParent(ZVyxNode* node, const char* why);
-    ZVyxMaterial* FindMaterial(const char* name) const;
+    // The index of the first material of the name, -1 for none.
+    int FindMaterial(const char* name) const;
     // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
     // name with folders, a drive, "..", or control characters.
     vyxplugins_200602_ZBaselib::ZString LocalFileName(const char* name);
@@ -118,9 +124,39 @@ private:
     bool mAmbientLight = true;
     bool mLights = true;
     bool mCameras = true;
-    ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
-    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16};  // one a material, null for none
-    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{16}; // of the second map
-    ZDynamicArrayTemplate<Motion> mMotions{16};
+    // The file's background colour, the same for every camera: read for the first one.
+    bool mBackgroundRead = false;
+    bool mHaveBackground = false;
+    float mBackground[3] = {0.0f, 0.0f, 0.0f};
+    // Lists of one entry an object double their room up to this many entries, then grow by as
+    // many: a file of many objects is not copied entry by entry as it is read.
+    static constexpr int kBlock = 1 << 16;
+    ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{kBlock};
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{kBlock};  // one a material, null for none
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{kBlock}; // of the second map
+    ZDynamicArrayTemplate<Motion> mMotions{kBlock};
+
+    // Lookups by name, so that a file of many objects is read in one pass over them.
+    using Text = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
+    struct TextHash
+    {
+        size_t operator()(const Text& t) const { return std::hash<std::string_view>()(std::string_view(t.data(), t.size())); }
+    };
+    using IndexOf = std::unordered_map<Text, int, TextHash, std::equal_to<Text>, vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const Text, int>>>;
+    IndexOf mMaterialIndex; // the first material of a name
+    IndexOf mMotionOf;      // the first motion of "name\0instance", a parent's reference
+    // Entries of a list by key, in list order: the first one not yet taken, and from each the
+    // next of its key (-1 at the end). An entry once taken stays taken.
+    struct Chains
+    {
+        IndexOf free;
+        ZDynamicArrayTemplate<int> next{kBlock};
+    };
+    // False when there was no memory for the links.
+    template <class KeyOf> static bool Link(Chains& chains, int count, KeyOf keyOf);
+    template <class Taken> static int FirstFree(Chains& chains, const Text& key, Taken taken);
+    Chains mMeshMotions; // object motions by name, taken by a mesh
+    Chains mNamedByKind; // light and camera records by kind and name, taken by a motion
+    static Text NamedKey(int kind, const char* name);
 };
 } // namespace vyxplugins_200602

@@ -414,6 +414,55 @@ TEST_F(TsqMotion, AnInstanceNamesItsNodeAndItsPivotMovesThePoints)
     }
 }
 
+TEST_F(TsqMotion, NodesKeepTheFileOrderAndAMeshGoesToTheFirstMotionOfItsName)
+{
+    // Meshes c, a, Box, b; motions Box.1, Box.2 below Box.1, b. Meshes without motion stand
+    // under the root first, in file order; the motion nodes follow in theirs.
+    const std::string path = PutDatabase("order.tsq", [](databasetsq* db) {
+        for (const char* name : {"c", "a", "Box", "b"})
+        {
+            meshtsq* mesh = nullptr;
+            InitMeshtsq(&mesh, 3, 1, 0xffff);
+            std::snprintf(mesh->name, sizeof mesh->name, "%s", name);
+            mesh->vertices[1] = {1.0f, 0.0f, 0.0f};
+            mesh->vertices[2] = {0.0f, 1.0f, 0.0f};
+            mesh->faces[0] = {0, 1, 2, 7};
+            const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            std::memcpy(mesh->matrix, identity, sizeof identity);
+            PutMeshtsq(db, mesh);
+            ReleaseMeshtsq(&mesh);
+        }
+        for (const MotionRow& row : {MotionRow{"Box", "1", "", {0}, {}}, MotionRow{"Box", "2", "Box.1", {0}, {}},
+                                     MotionRow{"b", "", "", {0}, {}}})
+        {
+            kfmeshtsq* m = nullptr;
+            InitObjectMotiontsq(&m, 1, 0, 1, 0, 0);
+            std::snprintf(m->name, sizeof m->name, "%s", row.name);
+            std::snprintf(m->instance, sizeof m->instance, "%s", row.instance);
+            std::snprintf(m->parent, sizeof m->parent, "%s", row.parent);
+            static_cast<pointtsq*>(m->scale.values)[0] = {1.0f, 1.0f, 1.0f};
+            PutObjectMotiontsq(db, m);
+            ReleaseObjectMotiontsq(&m);
+        }
+    });
+    ZStreamOptionstsq options;
+    options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, 0);
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene, nullptr, &options)) << mReadReport;
+    ZVyxNode* root = scene->GetRootNode();
+    const char* const top[] = {"c", "a", "Box.1", "b"};
+    ASSERT_EQ(root->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_STREQ(root->GetChild(i)->GetNameWithoutPrefix().Buffer(), top[i]) << i;
+        EXPECT_NE(MeshOf(root->GetChild(i)), nullptr) << top[i];
+    }
+    ZVyxNode* second = Find(root, "Box.2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetParent(), root->GetChild(2));
+    EXPECT_EQ(MeshOf(second), nullptr);
+}
+
 TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
 {
     struct Row

@@ -8,6 +8,7 @@
 #include "sdk/base/ZgeVector.h"
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 namespace vyxplugins_200602
@@ -136,27 +137,29 @@ public:
         {
             constexpr int kShortArray = 32;
             constexpr int kSearchesBeforeTable = 4;
-            if (count < kShortArray || mSearchesSinceDrop < kSearchesBeforeTable)
+            if (count >= kShortArray && mSearchesSinceDrop >= kSearchesBeforeTable && !mLookup)
+                mLookup.reset(new Lookup); // null when memory is short: the search still answers
+            if (count < kShortArray || mSearchesSinceDrop < kSearchesBeforeTable || !mLookup)
             {
                 ++mSearchesSinceDrop;
                 for (int i = 0; i < count; ++i)
                     if (mDirectArray[i] == item) return i;
                 return -1;
             }
-            mLookup.reserve(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i) mLookup.emplace(mDirectArray[i], i);
+            mLookup->reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) mLookup->emplace(mDirectArray[i], i);
             mLookupMade = true;
             mLookupCount = count;
         }
-        const auto found = mLookup.find(item);
-        return found == mLookup.end() ? -1 : found->second;
+        const auto found = mLookup->find(item);
+        return found == mLookup->end() ? -1 : found->second;
     }
     // Appends the pointer; the position, or -1 when the array could not grow.
     int AppendPointer(T item)
     {
         const int position = mDirectArray.Add(item);
         if (position < 0 || !mLookupMade) return position;
-        mLookup.emplace(item, position);
+        mLookup->emplace(item, position);
         mLookupCount = mDirectArray.GetCount();
         return position;
     }
@@ -164,7 +167,7 @@ public:
 protected:
     void DropLookup()
     {
-        if (mLookupMade) mLookup.clear();
+        if (mLookupMade) mLookup->clear();
         mLookupMade = false;
         mSearchesSinceDrop = 0;
     }
@@ -172,10 +175,13 @@ protected:
     ZDynamicArrayTemplate<T> mDirectArray{16};
 
 private:
-    using Lookup = std::unordered_map<
-        const void*, int, std::hash<const void*>, std::equal_to<const void*>,
-        vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const void* const, int>>>;
-    Lookup mLookup;
+    struct Lookup : vyxplugins_200602_ZBaselib::ZHookAllocated,
+                    std::unordered_map<const void*, int, std::hash<const void*>, std::equal_to<const void*>,
+                                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const void* const, int>>>
+    {
+    };
+    // Made for a long array only: most elements (normals, UVs) never need one.
+    std::unique_ptr<Lookup> mLookup;
     int mLookupCount = 0;
     int mSearchesSinceDrop = 0;
     bool mLookupMade = false;

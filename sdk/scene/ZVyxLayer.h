@@ -141,7 +141,7 @@ public:
                 mLookup.reset(new Lookup); // null when memory is short: the search still answers
             if (count < kShortArray || mSearchesSinceDrop < kSearchesBeforeTable || !mLookup)
             {
-                ++mSearchesSinceDrop;
+                if (mSearchesSinceDrop < kSearchesBeforeTable) ++mSearchesSinceDrop;
                 for (int i = 0; i < count; ++i)
                     if (mDirectArray[i] == item) return i;
                 return -1;

@@ -317,7 +317,7 @@ int ZVyxSceneRoot::FindCountedPosition(const Registry& registry, CountedIndex& i
         constexpr int kSearchesBeforeIndex = 4;
         if (registry.GetCount() < 8 || index.mSearchesSinceChange < kSearchesBeforeIndex)
         {
-            ++index.mSearchesSinceChange;
+            if (index.mSearchesSinceChange < kSearchesBeforeIndex) ++index.mSearchesSinceChange;
             for (int i = 0; i < registry.GetCount(); ++i)
                 if (std::strcmp(registry[i]->mObject->GetName(), fullName) == 0) return i;
             return -1;

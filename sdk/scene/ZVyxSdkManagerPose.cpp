@@ -107,7 +107,7 @@ T* ZVyxSdkManager::FindFirstNamed(const ZDynamicArrayTemplate<T*>& array, NameIn
         constexpr int kSearchesBeforeIndex = 4;
         if (array.GetCount() < 8 || index.mSearchesSinceChange < kSearchesBeforeIndex)
         {
-            ++index.mSearchesSinceChange;
+            if (index.mSearchesSinceChange < kSearchesBeforeIndex) ++index.mSearchesSinceChange;
             for (T* object : array)
                 if (object && std::strcmp(object->GetName(), fullName) == 0) return object;
             return nullptr;

@@ -90,9 +90,15 @@ struct ZFCurveNodePathSearch
 
 // ---------------------------------------------------------------- construction
 
+namespace
+{
+// Most channel nodes have three children (X, Y, Z) or none: room for four at a time.
+constexpr int kChildBlock = 4;
+} // namespace
+
 ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType,
                          int layerId)
-    : mNameBlock(&mOwnNames), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
+    : mNameBlock(&mOwnNames), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(kChildBlock),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
       mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
       mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
@@ -110,7 +116,7 @@ ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* data
 }
 
 ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
-    : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
+    : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(kChildBlock),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this),
       mSourceNode(const_cast<ZFCurveNode*>(&source)), mReferenceNode(nullptr), mParent(nullptr),
       mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0), mRotationOrder(source.mRotationOrder),
@@ -363,6 +369,10 @@ void ZFCurveNode::Clear()
 int ZFCurveNode::Add(ZFCurveNode* node)
 {
     if (!node) return -1;
+    // Past a few blocks the room doubles: a root of thousands of channels is filled in O(n).
+    const int count = mChildren.GetCount();
+    if (count == mChildren.GetCapacity() && count >= 4 * kChildBlock && count <= (1 << 29))
+        mChildren.SetCapacity(count * 2); // when this fails, Add still tries one block more
     int index = mChildren.Add(node);
     if (index >= 0 && !AreChildrenNotOwned()) node->SetParent(this);
     StructureChanged();

@@ -2,9 +2,14 @@
 // Layers of a geometry: up to six elements (normals, materials, textures, polygon groups, UVs,
 // vertex colours), each saying how its values map onto the geometry and how they are looked up.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZgeVector.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace vyxplugins_200602
 {
@@ -101,21 +106,85 @@ public:
     using Item = T;
     explicit ZVyxLayerElementTemplate(EReferenceMode reference = eDIRECT) : ZVyxLayerElement(reference) {}
 
-    ZDynamicArrayTemplate<T>& GetDirectArray() { return mDirectArray; }
+    // The array given out to be changed: the lookup table of FindPointer is dropped.
+    ZDynamicArrayTemplate<T>& GetDirectArray()
+    {
+        DropLookup();
+        return mDirectArray;
+    }
     const ZDynamicArrayTemplate<T>& GetDirectArray() const { return mDirectArray; }
     void Clear()
     {
         mDirectArray.Clear();
         mIndexArray.Clear();
+        DropLookup();
     }
     void CopyFrom(const ZVyxLayerElementTemplate& other)
     {
         CopyCommon(other);
         mDirectArray = other.mDirectArray;
+        DropLookup();
+    }
+    // For an array of pointers (materials, textures): the position of the first entry of the
+    // pointer, or -1. A long array is looked up in a table made after a few searches, which
+    // AppendPointer keeps whole; the array given out by GetDirectArray makes it again.
+    int FindPointer(const void* item)
+    {
+        const int count = mDirectArray.GetCount();
+        // A count that changed behind the table (a reference kept from GetDirectArray) drops it.
+        if (mLookupMade && mLookupCount != count) DropLookup();
+        if (!mLookupMade)
+        {
+            constexpr int kShortArray = 32;
+            constexpr int kSearchesBeforeTable = 4;
+            if (count >= kShortArray && mSearchesSinceDrop >= kSearchesBeforeTable && !mLookup)
+                mLookup.reset(new Lookup); // null when memory is short: the search still answers
+            if (count < kShortArray || mSearchesSinceDrop < kSearchesBeforeTable || !mLookup)
+            {
+                if (mSearchesSinceDrop < kSearchesBeforeTable) ++mSearchesSinceDrop;
+                for (int i = 0; i < count; ++i)
+                    if (mDirectArray[i] == item) return i;
+                return -1;
+            }
+            mLookup->reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) mLookup->emplace(mDirectArray[i], i);
+            mLookupMade = true;
+            mLookupCount = count;
+        }
+        const auto found = mLookup->find(item);
+        return found == mLookup->end() ? -1 : found->second;
+    }
+    // Appends the pointer; the position, or -1 when the array could not grow.
+    int AppendPointer(T item)
+    {
+        const int position = mDirectArray.Add(item);
+        if (position < 0 || !mLookupMade) return position;
+        mLookup->emplace(item, position);
+        mLookupCount = mDirectArray.GetCount();
+        return position;
     }
 
 protected:
+    void DropLookup()
+    {
+        if (mLookupMade) mLookup->clear();
+        mLookupMade = false;
+        mSearchesSinceDrop = 0;
+    }
+
     ZDynamicArrayTemplate<T> mDirectArray{16};
+
+private:
+    struct Lookup : vyxplugins_200602_ZBaselib::ZHookAllocated,
+                    std::unordered_map<const void*, int, std::hash<const void*>, std::equal_to<const void*>,
+                                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const void* const, int>>>
+    {
+    };
+    // Made for a long array only: most elements (normals, UVs) never need one.
+    std::unique_ptr<Lookup> mLookup;
+    int mLookupCount = 0;
+    int mSearchesSinceDrop = 0;
+    bool mLookupMade = false;
 };
 
 class ZVyxLayerElementNormal : public ZVyxLayerElementTemplate<ZgeTVector>

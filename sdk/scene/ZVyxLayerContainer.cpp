@@ -53,10 +53,9 @@ template <class Side> int AddObject(ZVyxLayerContainer& container, ZVyxSceneRoot
     if (layerIndex < 0) return -1;
     typename Side::Element* element = Side::Create(container.GetLayer(layerIndex));
     if (!element) return -1;
-    auto& direct = element->GetDirectArray();
-    const int at = direct.Find(object);
+    const int at = element->FindPointer(object);
     if (at >= 0) return Side::kDuplicateIsError ? -1 : at;
-    const int position = direct.Add(object);
+    const int position = element->AppendPointer(object);
     if (position >= 0 && root) Side::Register(root, object);
     return position;
 }

@@ -19,12 +19,12 @@ ZVyxObjectName::ZVyxObjectName(const ZString& initialName, const ZString& curren
 namespace
 {
 std::atomic<uint64_t> gVyxNameChanges{0};
-
-void CountVyxNameChange()
-{
-    gVyxNameChanges.fetch_add(1, std::memory_order_relaxed);
-}
 } // namespace
+
+void ZVyxObjectName::NameChanged() const
+{
+    if (mIndexed) gVyxNameChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 uint64_t GetVyxNameChangeCount()
 {
@@ -41,21 +41,21 @@ ZVyxObjectName& ZVyxObjectName::operator=(const ZVyxObjectName& other)
 void ZVyxObjectName::SetCurrentName(const char* text)
 {
     mCurrentName = text ? text : "";
-    CountVyxNameChange();
+    NameChanged();
 }
 
 void ZVyxObjectName::SetInitialName(const char* text)
 {
     mInitialName = text ? text : "";
     mCurrentName = mInitialName;
-    CountVyxNameChange();
+    NameChanged();
 }
 
 void ZVyxObjectName::CopyNames(const ZVyxObjectName& other)
 {
     mInitialName = other.mInitialName;
     mCurrentName = other.mCurrentName;
-    CountVyxNameChange();
+    NameChanged();
 }
 
 ZStringList ZVyxObjectName::GetNameSpaceParts(char separator) const

@@ -48,8 +48,8 @@ public:
     virtual ~ZVyxPlug() = default;
 };
 
-// Counts the changes of current names made in the process, so that a name index knows when it
-// must be made again.
+// Counts the changes of the current names that a name index may hold, made in the process, so
+// that the index knows when it must be made again.
 uint64_t GetVyxNameChangeCount();
 
 class ZVyxObjectName
@@ -71,11 +71,18 @@ public:
     bool IsUnchanged() const { return mCurrentName == mInitialName; }
     // The name space split at the separator, last part first; empty for an empty name space.
     ZStringList GetNameSpaceParts(char separator) const;
+    // From now on the current name may be held by a name index: its changes are counted. Names
+    // no index ever held (an object being made and named) change without making one stale.
+    void MarkIndexed() { mIndexed = true; }
 
 private:
+    // Counts the change when an index may hold this name.
+    void NameChanged() const;
+
     ZString mInitialName;
     ZString mCurrentName;
     ZString mNameSpace;
+    bool mIndexed = false; // not copied by assignment: it belongs to the record's own text
 };
 
 class ZVyxObject : public ZVyxPlug
@@ -105,6 +112,8 @@ public:
     void SetNameSpace(const ZString& nameSpace) { mName.SetNameSpace(nameSpace.Buffer()); }
     const char* GetNameSpace() const { return mName.GetNameSpace(); }
     const ZVyxObjectName& GetNameRecord() const { return mName; }
+    // Called by a name index about to hold a view of the current name.
+    void MarkNameIndexed() { mName.MarkIndexed(); }
     ZString GetClassPrefix() const;
     ZString GetNameWithoutPrefix() const;
     ZString GetNameWithoutNameSpace() const;

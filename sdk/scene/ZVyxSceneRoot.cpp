@@ -198,11 +198,12 @@ void ZVyxSceneRoot::ReleaseRegistered()
 bool ZVyxSceneRoot::AddCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int clashCode)
 {
     if (!object) return false;
-    // A registry that refuses clashing names meets, in its order, either the object or a clash.
-    for (int i = 0; clashCode >= 0 && i < registry.GetCount(); ++i)
+    // A registry that refuses clashing names meets, in its order, either the object or a clash:
+    // the first entry of the object's name is another object's.
+    if (clashCode >= 0)
     {
-        if (registry[i]->mObject == object) break;
-        if (std::strcmp(registry[i]->mObject->GetName(), object->GetName()) == 0)
+        const int first = FindCountedPosition(registry, index, object->GetName());
+        if (first >= 0 && registry[first]->mObject != object)
         {
             mError.SetErrorCode(clashCode);
             return false;
@@ -214,6 +215,7 @@ bool ZVyxSceneRoot::AddCounted(Registry& registry, CountedIndex& index, ZVyxTake
         ++known->second->mUseCount;
         return true;
     }
+    object->MarkNameIndexed();
     ZVyxRegistryEntry* entry = new ZVyxRegistryEntry{{}, object, 1};
     if (!entry) return false;
     const int position = AppendGrowing(registry, entry);
@@ -315,7 +317,7 @@ int ZVyxSceneRoot::FindCountedPosition(const Registry& registry, CountedIndex& i
         constexpr int kSearchesBeforeIndex = 4;
         if (registry.GetCount() < 8 || index.mSearchesSinceChange < kSearchesBeforeIndex)
         {
-            ++index.mSearchesSinceChange;
+            if (index.mSearchesSinceChange < kSearchesBeforeIndex) ++index.mSearchesSinceChange;
             for (int i = 0; i < registry.GetCount(); ++i)
                 if (std::strcmp(registry[i]->mObject->GetName(), fullName) == 0) return i;
             return -1;

@@ -4,13 +4,18 @@
 // name, allocate and register. What the manager made dies with it unless destroyed before.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxObject.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace vyxplugins_200602
 {
@@ -338,13 +343,38 @@ private:
     // be destroyed, in a scene or not: a layer may be filled directly, or hold it by index only,
     // and a scene counts neither.
     void ForgetInLayers(const ZVyxTakeNodeContainer* object);
-    // Destroys a material or texture; placed: a layer may hold it (ForgetInLayers).
-    template <class T> bool DestroyLayerObject(ZDynamicArrayTemplate<T*>& array, T* object, bool placed);
+
     // The occurrence-th object of the array whose name is the prefixed name; error when none.
     // The first object of exactly that name; error when none.
     template <class T> T* FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName);
     template <class T> T* FindPrefixed(const ZDynamicArrayTemplate<T*>& array, const char* prefix, const char* name,
                                        int occurrence);
+    // The position of the first material or texture of each full name, for readers that look up
+    // every one they make. It covers the array's first mIndexed objects, and takes in those
+    // appended since when next asked; it is dropped when one leaves the array, and made again
+    // after a few searches when an indexed name changed.
+    struct NameIndex
+    {
+        using Positions =
+            std::unordered_map<std::string_view, int, std::hash<std::string_view>, std::equal_to<std::string_view>,
+                               vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const std::string_view, int>>>;
+        Positions mPositions; // views of the indexed objects' names
+        bool mMade = false;
+        int mIndexed = 0;
+        uint64_t mNameChanges = 0;
+        int mSearchesSinceChange = 0;
+        void Drop()
+        {
+            mPositions.clear();
+            mMade = false;
+            mSearchesSinceChange = 0;
+        }
+    };
+    // Destroys a material or texture; placed: a layer may hold it (ForgetInLayers).
+    template <class T> bool DestroyLayerObject(ZDynamicArrayTemplate<T*>& array, NameIndex& names, T* object, bool placed);
+    // The first object of exactly the full name, or null.
+    template <class T> static T* FindFirstNamed(const ZDynamicArrayTemplate<T*>& array, NameIndex& index,
+                                                const char* fullName);
 
     ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
     ZDynamicArrayTemplate<ZVyxSceneRoot*> mSceneRoots{16};
@@ -354,6 +384,8 @@ private:
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterials{16};
     ZDynamicArrayTemplate<ZVyxShape*> mShapes{16};
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
+    NameIndex mMaterialNames;
+    NameIndex mTextureNames;
     ZDynamicArrayTemplate<ZVyxVideo*> mVideos{16};
     ZDynamicArrayTemplate<ZVyxPose*> mPoses{16};
     ZDynamicArrayTemplate<ZVyxGenericNode*> mGenericNodes{16};

@@ -139,9 +139,11 @@ bool ZVyxSdkManager::DestroyLink(ZVyxLink* link)
     return true;
 }
 
-template <class T> bool ZVyxSdkManager::DestroyLayerObject(ZDynamicArrayTemplate<T*>& array, T* object, bool placed)
+template <class T>
+bool ZVyxSdkManager::DestroyLayerObject(ZDynamicArrayTemplate<T*>& array, NameIndex& names, T* object, bool placed)
 {
     if (!Unregister(array, object)) return false;
+    names.Drop(); // the positions after it moved
     ForgetInScenes(object);
     if (placed) ForgetInLayers(object);
     Discard(object);
@@ -150,12 +152,12 @@ template <class T> bool ZVyxSdkManager::DestroyLayerObject(ZDynamicArrayTemplate
 
 bool ZVyxSdkManager::DestroyMaterial(ZVyxMaterial* material)
 {
-    return DestroyLayerObject(mMaterials, material, true);
+    return DestroyLayerObject(mMaterials, mMaterialNames, material, true);
 }
 
 bool ZVyxSdkManager::DestroyUnplacedMaterial(ZVyxMaterial* material)
 {
-    return DestroyLayerObject(mMaterials, material, false);
+    return DestroyLayerObject(mMaterials, mMaterialNames, material, false);
 }
 
 bool ZVyxSdkManager::DestroyShape(ZVyxShape* shape)
@@ -167,12 +169,12 @@ bool ZVyxSdkManager::DestroyShape(ZVyxShape* shape)
 
 bool ZVyxSdkManager::DestroyTexture(ZVyxTexture* texture)
 {
-    return DestroyLayerObject(mTextures, texture, true);
+    return DestroyLayerObject(mTextures, mTextureNames, texture, true);
 }
 
 bool ZVyxSdkManager::DestroyUnplacedTexture(ZVyxTexture* texture)
 {
-    return DestroyLayerObject(mTextures, texture, false);
+    return DestroyLayerObject(mTextures, mTextureNames, texture, false);
 }
 
 void ZVyxSdkManager::ForgetInLayers(const ZVyxTakeNodeContainer* object)
@@ -190,11 +192,13 @@ void ZVyxSdkManager::DestroyGeometryObjects()
     for (ZVyxMaterial* material : mMaterials)
         if (material) Discard(material);
     mMaterials.Clear();
+    mMaterialNames.Drop();
     for (ZVyxShape* shape : mShapes) delete shape;
     mShapes.Clear();
     for (ZVyxTexture* texture : mTextures)
         if (texture) Discard(texture);
     mTextures.Clear();
+    mTextureNames.Drop();
     for (ZVyxGeometryConverter* converter : mGeometryConverters) delete converter;
     mGeometryConverters.Clear();
 }

@@ -92,14 +92,58 @@ ZVyxNode* ZVyxSdkManager::FindNode(const char* name, int occurrence)
     return FindPrefixed(mNodes, "Model::", name, occurrence);
 }
 
+template <class T>
+T* ZVyxSdkManager::FindFirstNamed(const ZDynamicArrayTemplate<T*>& array, NameIndex& index, const char* fullName)
+{
+    const uint64_t changes = GetVyxNameChangeCount();
+    if (index.mNameChanges != changes)
+    {
+        index.Drop();
+        index.mNameChanges = changes;
+    }
+    if (!index.mMade)
+    {
+        // While names change, a search costs less than an index made again each time.
+        constexpr int kSearchesBeforeIndex = 4;
+        if (array.GetCount() < 8 || index.mSearchesSinceChange < kSearchesBeforeIndex)
+        {
+            if (index.mSearchesSinceChange < kSearchesBeforeIndex) ++index.mSearchesSinceChange;
+            for (T* object : array)
+                if (object && std::strcmp(object->GetName(), fullName) == 0) return object;
+            return nullptr;
+        }
+        index.mMade = true;
+        index.mIndexed = 0;
+        index.mPositions.reserve(static_cast<size_t>(array.GetCount()));
+    }
+    // Objects appended since: a name already indexed keeps its earlier position.
+    for (; index.mIndexed < array.GetCount(); ++index.mIndexed)
+        if (T* object = array[index.mIndexed])
+        {
+            object->MarkNameIndexed();
+            index.mPositions.emplace(std::string_view(object->GetName()), index.mIndexed);
+        }
+    // Marking may not change a name: the count read above still holds.
+    const auto found = index.mPositions.find(std::string_view(fullName));
+    return found == index.mPositions.end() ? nullptr : array[found->second];
+}
+
 ZVyxMaterial* ZVyxSdkManager::FindMaterial(const char* name, int occurrence)
 {
-    return FindPrefixed(mMaterials, "Material::", name, occurrence);
+    if (occurrence != 0) return FindPrefixed(mMaterials, "Material::", name, occurrence);
+    const ZString fullName = MakePrefixedName("Material::", name);
+    ZVyxMaterial* found = FindFirstNamed(mMaterials, mMaterialNames, fullName.Buffer());
+    if (!found) mError.SetErrorCode(eObjectNotFound);
+    return found;
 }
 
 ZVyxTexture* ZVyxSdkManager::FindTexture(const char* name, int occurrence)
 {
-    return FindPrefixed(mTextures, "Texture::", name, occurrence);
+    if (occurrence != 0) return FindPrefixed(mTextures, "Texture::", name, occurrence);
+    const ZString fullName = MakePrefixedName("Texture::", name);
+    ZVyxTexture* found = FindFirstNamed(mTextures, mTextureNames, fullName.Buffer());
+    if (!found) mError.SetErrorCode(eObjectNotFound);
+    return found;
 }
 
 ZVyxPose* ZVyxSdkManager::FindPose(const char* fullName)

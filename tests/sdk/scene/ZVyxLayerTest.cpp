@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace vyxplugins_200602;
 
 namespace
@@ -95,6 +99,72 @@ TEST_F(ZVyxLayerTest, AddMaterialCreatesLayersAndRefusesASecondAdd)
     EXPECT_EQ(mesh->GetTextureCount(3), 1);
     EXPECT_EQ(mesh->GetTextureCount(4), 0);
     EXPECT_EQ(mesh->GetTextureCount(0), 0);
+}
+
+// A layer with many materials and textures still refuses a material added twice and answers a
+// texture's first position, also after its arrays were changed from outside.
+TEST_F(ZVyxLayerTest, SecondAddsFoundAmongManyObjects)
+{
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    constexpr int kCount = 48;
+    std::vector<ZVyxMaterial*> materials;
+    std::vector<ZVyxTexture*> textures;
+    for (int i = 0; i < kCount; ++i)
+    {
+        materials.push_back(mManager->CreateMaterial(("M" + std::to_string(i)).c_str()));
+        textures.push_back(mManager->CreateTexture(("T" + std::to_string(i)).c_str()));
+        ASSERT_EQ(mesh->AddMaterial(materials[i], 0), i);
+        ASSERT_EQ(mesh->AddTexture(textures[i], 0), i);
+    }
+    ZVyxLayer* layer = mesh->GetLayer(0);
+    const struct
+    {
+        const char* mChange;
+        std::function<void()> mApply;
+    } steps[] = {
+        {"as added", [] {}},
+        {"first entries removed through the arrays",
+         [&] {
+             layer->GetMaterials()->GetDirectArray().RemoveAt(0);
+             layer->GetTextures()->GetDirectArray().RemoveAt(0);
+         }},
+        {"entries replaced through arrays kept from before",
+         [&] {
+             auto& m = layer->GetMaterials()->GetDirectArray();
+             auto& t = layer->GetTextures()->GetDirectArray();
+             EXPECT_EQ(mesh->AddTexture(textures[5], 0), 4);
+             m.SetAt(10, materials[0]);
+             t.SetAt(10, textures[0]);
+         }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.mChange);
+        step.mApply();
+        // Rounds enough for the lookup tables to be made and used.
+        for (int round = 0; round < 6; ++round)
+            for (int i = 0; i < kCount; ++i)
+            {
+                // Read without changing, which would drop the tables.
+                const ZVyxLayerElementMaterial* seenMaterials = layer->GetMaterials();
+                const ZVyxLayerElementTexture* seenTextures = layer->GetTextures();
+                const int materialAt = seenMaterials->GetDirectArray().Find(materials[i]);
+                const int textureAt = seenTextures->GetDirectArray().Find(textures[i]);
+                EXPECT_EQ(layer->GetMaterials()->FindPointer(materials[i]), materialAt) << i;
+                if (materialAt >= 0)
+                {
+                    EXPECT_EQ(mesh->AddMaterial(materials[i], 0), -1) << i;
+                }
+                if (textureAt >= 0)
+                {
+                    EXPECT_EQ(mesh->AddTexture(textures[i], 0), textureAt) << i;
+                }
+            }
+    }
+    // The ones replaced are added anew, at the end.
+    const int count = mesh->GetMaterialCount(0);
+    EXPECT_EQ(mesh->AddMaterial(materials[11], 0), count);
+    EXPECT_EQ(mesh->AddTexture(textures[11], 0), count);
 }
 
 TEST_F(ZVyxLayerTest, LayersByType)

@@ -2,14 +2,19 @@
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneClasses.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace vyxplugins_200602;
 
@@ -210,6 +215,76 @@ TEST_F(ZVyxPoseTest, ManagerLookups)
     EXPECT_EQ(mManager->GetConstraintOfType(0, eConstraintPosition), position);
     EXPECT_EQ(mManager->GetConstraintOfType(1, eConstraintPosition), nullptr);
     EXPECT_EQ(mManager->GetConstraintOfType(0, 9), nullptr);
+}
+
+// The manager's materials and textures looked up by name answer what a search in creation order
+// would, after each change of the lists or of a name, and again once the lookups are many.
+TEST_F(ZVyxPoseTest, ManagerNameLookupsAnswerTheFirstOfTheName)
+{
+    for (const bool textures : {false, true})
+    {
+        SCOPED_TRACE(textures ? "textures" : "materials");
+        ZVyxSdkManager* manager = mManager;
+        auto make = [manager, textures](const char* name) -> ZVyxTakeNodeContainer* {
+            if (textures) return manager->CreateTexture(name);
+            return manager->CreateMaterial(name);
+        };
+        auto count = [manager, textures] { return textures ? manager->GetTextureCount() : manager->GetMaterialCount(); };
+        auto at = [manager, textures](int i) -> ZVyxTakeNodeContainer* {
+            if (textures) return manager->GetTexture(i);
+            return manager->GetMaterial(i);
+        };
+        auto find = [manager, textures](const char* name) -> ZVyxTakeNodeContainer* {
+            if (textures) return manager->FindTexture(name);
+            return manager->FindMaterial(name);
+        };
+        auto destroy = [manager, textures](ZVyxTakeNodeContainer* o) {
+            return textures ? manager->DestroyTexture(static_cast<ZVyxTexture*>(o))
+                            : manager->DestroyMaterial(static_cast<ZVyxMaterial*>(o));
+        };
+        const char* const names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "Twin", "Twin"};
+        for (const char* name : names) ASSERT_NE(make(name), nullptr);
+        const int first = count() - 12;
+        const struct
+        {
+            const char* mChange;
+            std::function<bool()> mApply;
+        } steps[] = {
+            {"as made", [] { return true; }},
+            {"a later one renamed to an earlier one's name", [&] {
+                 at(first + 9)->SetName("B", true);
+                 return true;
+             }},
+            {"the first twin renamed away", [&] {
+                 at(first + 10)->SetName("Single", true);
+                 return true;
+             }},
+            {"an early one destroyed", [&] { return destroy(at(first + 1)); }},
+            {"a new one of a taken name", [&] { return make("C") != nullptr; }},
+            {"a new one renamed once made", [&] {
+                 ZVyxTakeNodeContainer* made = make("K");
+                 made->SetName("A", true);
+                 return true;
+             }},
+        };
+        const char* const sought[] = {"A", "B", "C", "D", "J", "K", "Twin", "Single", "Gone"};
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.mChange);
+            ASSERT_TRUE(step.mApply());
+            // Rounds enough for the index to be made and used.
+            for (int round = 0; round < 6; ++round)
+                for (const char* name : sought)
+                {
+                    const std::string full = std::string(textures ? "Texture::" : "Material::") + name;
+                    ZVyxTakeNodeContainer* expected = nullptr;
+                    for (int i = 0; i < count() && !expected; ++i)
+                        if (full == at(i)->GetName()) expected = at(i);
+                    EXPECT_EQ(find(name), expected) << name;
+                    EXPECT_EQ(find(full.c_str()), expected) << full;
+                }
+        }
+    }
 }
 
 TEST_F(ZVyxPoseTest, BindPoseForSkinnedGeometry)

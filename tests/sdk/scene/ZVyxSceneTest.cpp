@@ -181,6 +181,19 @@ TEST_F(ZVyxSceneTest, NameLookupsAnswerTheFirstRegisteredOfTheName)
             {"one added a second time", [&] { return add(at(0)); }},
             {"its second use released", [&] { return !remove(at(0)); }},
             {"the first removed", [&] { return remove(at(0)); }},
+            {"a new one renamed before it is added",
+             [&] {
+                 TakeObject* made = make("L");
+                 made->SetName(named("A").c_str(), false);
+                 return add(made);
+             }},
+            {"a removed one renamed and added again",
+             [&] {
+                 TakeObject* gone = at(0);
+                 if (!remove(gone)) return false;
+                 gone->SetName(named("Twin").c_str(), false);
+                 return add(gone);
+             }},
         };
         const char* const sought[] = {"A", "B", "C", "D", "J", "K", "Twin", "Single", "Gone", ""};
         for (const auto& step : steps)
@@ -210,6 +223,45 @@ TEST_F(ZVyxSceneTest, NameLookupsAnswerTheFirstRegisteredOfTheName)
         }
         while (count() > 0) remove(at(0));
     }
+}
+
+// A video meets, in registry order, either itself or another of its name: only the latter is
+// a clash. Asked of a registry long enough that its names are looked up in an index.
+TEST_F(ZVyxSceneTest, VideoClashIsTheFirstVideoOfTheName)
+{
+    std::vector<std::unique_ptr<TakeObject>> videos;
+    auto make = [&videos](const std::string& name) {
+        videos.push_back(std::make_unique<TakeObject>(5, name.c_str()));
+        return videos.back().get();
+    };
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(mRoot->AddVideo(make("Video::V" + std::to_string(i))));
+    for (int round = 0; round < 6; ++round) EXPECT_EQ(mRoot->FindVideo("Video::V3"), videos[3].get());
+    // A later video renamed to an earlier one's name: the earlier one still adds, the later clashes.
+    videos[9]->SetName("Video::V2", false);
+    TakeObject* renamedLater = make("Video::Free");
+    renamedLater->SetName("Video::V7", false);
+    const struct
+    {
+        const char* mCase;
+        TakeObject* mVideo;
+        bool mAdded;
+    } cases[] = {
+        {"a new video of a taken name", make("Video::V5"), false},
+        {"a new video renamed to a taken name before it is added", renamedLater, false},
+        {"a new name", make("Video::V12"), true},
+        {"a registered video again", videos[4].get(), true},
+        {"the first of a shared name", videos[2].get(), true},
+        {"a later one of a shared name", videos[9].get(), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        mRoot->GetError().ClearError();
+        EXPECT_EQ(mRoot->AddVideo(c.mVideo), c.mAdded);
+        EXPECT_EQ(mRoot->GetLastErrorID(), c.mAdded ? -1 : ZVyxSceneRoot::eVideoNameClash);
+    }
+    EXPECT_EQ(mRoot->GetVideoCount(), 13);
+    while (mRoot->GetVideoCount() > 0) mRoot->Forget(mRoot->GetVideo(0));
 }
 
 TEST_F(ZVyxSceneTest, NodeRegistryErrors)

@@ -208,6 +208,16 @@ chunktsq* AddTargetNodetsq(const char* targetparent, uint32_t count, uint16_t fl
     return IsErrorPendingtsq() ? NULL : node;
 }
 
+/* Whether a keyframer node's header gives it this name. */
+static int NodeHeaderNamedtsq(chunktsq* node, const char* name)
+{
+    chunktsq* hdr = NULL;
+    nodehdrtsq* h = (nodehdrtsq*)NodeChildDatatsq(node, NODE_HDR, &hdr);
+    int same = h && h->name && strcmp(h->name, name) == 0;
+    FreeFileChunkDatatsq(hdr);
+    return same;
+}
+
 void FindNodeTagByNametsq(databasetsq* db, const char* name, int tag, chunktsq** out)
 {
     if (!db || !name || !out)
@@ -226,11 +236,7 @@ void FindNodeTagByNametsq(databasetsq* db, const char* name, int tag, chunktsq**
            the name there is the one, once its header is seen to say so. */
         node = FindNodetsq(db, name, tag);
         if (!node || IsErrorPendingtsq()) return;
-        chunktsq* hdr = NULL;
-        nodehdrtsq* h = (nodehdrtsq*)NodeChildDatatsq(node, NODE_HDR, &hdr);
-        int same = h && h->name && strcmp(h->name, name) == 0;
-        FreeFileChunkDatatsq(hdr);
-        if (same)
+        if (NodeHeaderNamedtsq(node, name))
         {
             *out = node;
             return;
@@ -241,11 +247,7 @@ void FindNodeTagByNametsq(databasetsq* db, const char* name, int tag, chunktsq**
     if (kfdata) FindChunktsq(kfdata, (uint32_t)tag, &node);
     for (; node && !IsErrorPendingtsq(); FindNextChunktsq(node->sibling, (uint32_t)tag, &node))
     {
-        chunktsq* hdr = NULL;
-        nodehdrtsq* h = (nodehdrtsq*)NodeChildDatatsq(node, NODE_HDR, &hdr);
-        int same = h && h->name && strcmp(h->name, name) == 0;
-        FreeFileChunkDatatsq(hdr);
-        if (same)
+        if (NodeHeaderNamedtsq(node, name))
         {
             *out = node;
             return;

@@ -6,6 +6,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxAddedNodes.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -237,8 +238,8 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     // Libraries may follow their users in other tools' documents: the scene is read last.
     // What it adds to the caller's scene is taken out again when the read fails: the nodes
     // appended under the root and the bind poses.
-    ZVyxNode* top = scene->GetRootNode();
-    const int keptChildren = top->GetChildCount(), keptPoses = scene->GetPoseCount();
+    ZVyxAddedNodes added(scene);
+    const int keptPoses = scene->GetPoseCount();
     if (ok && sceneElement) ok = ReadScene(sceneElement);
     if (ok) ok = FinishSkins();
     if (ok) ok = ReadAnimations();
@@ -250,12 +251,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
             scene->RemovePoseAt(scene->GetPoseCount() - 1);
             manager->DestroyPose(pose);
         }
-        while (top->GetChildCount() > keptChildren)
-        {
-            ZVyxNode* added = top->GetChild(top->GetChildCount() - 1);
-            top->RemoveChild(added);
-            manager->DestroyNode(added, true);
-        }
+        added.Keep(false, manager);
     }
     if (ok) RemoveMorphTargetNodes();
     if (ok) FixRoot(scene->GetRootNode());

@@ -9,9 +9,9 @@
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/scene/ZVyxAddedNodes.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
-#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -168,33 +168,6 @@ template <class File> bool ZVyxMotionReader<File>::Finish(EMotionImportResult re
     return false;
 }
 
-
-
-// The nodes a read appends under the scene's root, taken out again when the read is refused, so
-// that a refused file leaves the caller's scene as it was.
-class ZAddedNodes
-{
-public:
-    explicit ZAddedNodes(ZVyxScene* scene)
-        : mRoot(scene ? scene->GetRootNode() : nullptr), mKept(mRoot ? mRoot->GetChildCount() : 0)
-    {
-    }
-    bool Keep(bool read, ZVyxSdkManager* manager)
-    {
-        while (!read && mRoot && manager && mRoot->GetChildCount() > mKept)
-        {
-            ZVyxNode* added = mRoot->GetChild(mRoot->GetChildCount() - 1);
-            mRoot->RemoveChild(added);
-            manager->DestroyNode(added, true);
-        }
-        return read;
-    }
-
-private:
-    ZVyxNode* mRoot;
-    int mKept;
-};
-
 template <class File> ZStreamOptions* ZVyxMotionReader<File>::HeaderOptions()
 {
     ZStreamOptionsMotion* options = NewOptions();
@@ -218,7 +191,7 @@ template <class File> bool ZVyxMotionReader<File>::ReadSkeletonFile(ZVyxScene* s
     if (!motion) return false;
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     ZString report;
-    ZAddedNodes added(scene);
+    ZVyxAddedNodes added(scene);
     const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
     motion->SetFrameCount(settings.mFrameCount); // cut to what the file holds
     return added.Keep(Finish(result, report), GetSdkManager());
@@ -267,7 +240,7 @@ bool ZVyxReaderAcclaimAsf::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     ZString report;
     ZVyxAsfScene* skeleton = nullptr;
-    ZAddedNodes added(scene);
+    ZVyxAddedNodes added(scene);
     const EMotionImportResult result =
         mFile->Import(scene, mPath.Buffer(), MotionImportSettings(*motion), report, skeleton);
     if (result == kMotionImportDone && !ZVyxAsfSkeletonAttachment::Store(motion, skeleton))

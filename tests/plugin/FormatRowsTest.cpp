@@ -272,9 +272,10 @@ const RowCase kRowCases[] = {
     // the host shows them, and they come back there. (The skinned mesh is written where its
     // bones place it, not where its base object lies.)
     {0, 3, "*", kAll}, {5, 3, "Plate", kPoints}, {7, 3, "Plate", kPoints},
-    // TSQ: the whole scene under names of at most 7 characters, but that a light or camera has a
-    // place and a target, no turn.
-    {6, 0, "Helper Bone01 Bone02 Camera01.Target Spot01.Target", kAll}, {6, 0, "Camera01 Spot01", kParent | kPosition},
+    // TSQ: the whole scene under names of at most 7 characters (a target named after its camera
+    // or spot), but that a light or camera has a place and a target, no turn.
+    {6, 0, "Helper Bone01 Bone02 Camera01.Target=Camera0.Target Spot01.Target", kAll},
+    {6, 0, "Camera01=Camera0 Spot01", kParent | kPosition},
     {6, 1, "*", kAll}, {6, 2, "*", kAll}, {6, 3, "*", kAll},
     // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
     // and its material; the offset mesh's parent turned and scaled where it was, and its points
@@ -315,22 +316,11 @@ std::vector<std::string> Words(const std::string& text)
     return out;
 }
 
-// The name a row's file gives a node back under: TSQ keeps 7 characters of a name (room for a
-// number), and names a target after its camera or spot.
-std::string StoredName(int row, const std::string& name)
-{
-    if (row != 6) return name;
-    const std::string target = ".Target";
-    const bool isTarget = name.size() > target.size() && name.compare(name.size() - target.size(), target.size(), target) == 0;
-    const std::string base = isTarget ? name.substr(0, name.size() - target.size()) : name;
-    return base.substr(0, 7) + (isTarget ? target : "");
-}
-
-void ExpectNode(int row, const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
+void ExpectNode(const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
 {
     SCOPED_TRACE(name);
     if (carries & kParent) {
-        EXPECT_EQ(now.parent, StoredName(row, was.parent));
+        EXPECT_EQ(now.parent, was.parent);
     }
     for (size_t t = 0; t < ((carries & kRest) ? 1 : was.world.size()); ++t)
         for (int r = 0; r < 4; ++r)
@@ -396,11 +386,11 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
             // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
             const size_t split = word.find('=');
             const std::string name = word.substr(0, split);
-            const std::string back = split == std::string::npos ? StoredName(row.row, name) : word.substr(split + 1);
+            const std::string back = split == std::string::npos ? name : word.substr(split + 1);
             ASSERT_TRUE(before.count(name)) << name;
             const auto it = after.find(back);
             ASSERT_NE(it, after.end()) << back << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
-            ExpectNode(row.row, name, before.at(name), it->second, row.carries);
+            ExpectNode(name, before.at(name), it->second, row.carries);
         }
     }
     for (int r = 0; r < 20; ++r)

@@ -31,6 +31,32 @@ void* InitChunkAndDatatsq(chunktsq** holder, uint32_t tag)
     return InitChunkDatatsq(*holder);
 }
 
+/* Where ordered insertions into long child lists may resume their walk, so that a section filled
+   chunk by chunk (objects, materials, keyframer nodes) takes linear time. A hint names a child
+   whose predecessors, and itself, all rank at least as high as the chunks it serves: a walk for
+   such a chunk passes all of them, so starting it there lands where a walk from the first child
+   would. Clearing a chunk (its rank changes), appending out of order or freeing chunks can undo
+   that, so each of them forgets every hint; ordered insertions keep it true. */
+typedef struct orderhinttsq
+{
+    const chunktsq* parent;
+    chunktsq* child;
+    int rank;
+} orderhinttsq;
+
+enum
+{
+    ORDER_HINTS = 8,
+    ORDER_HINT_MIN_WALK = 32 /* shorter walks are not worth a hint: per-object chunks stay out */
+};
+static orderhinttsq orderhintstsq[ORDER_HINTS];
+static unsigned nextorderhinttsq;
+
+static void ForgetOrderHintstsq(void)
+{
+    memset(orderhintstsq, 0, sizeof orderhintstsq);
+}
+
 void AddChildtsq(chunktsq* parent, chunktsq* child)
 {
     if (!parent || !child)
@@ -38,6 +64,7 @@ void AddChildtsq(chunktsq* parent, chunktsq* child)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
+    ForgetOrderHintstsq();
     chunktsq** at = &parent->children;
     while (*at)
         at = &(*at)->sibling;
@@ -103,11 +130,30 @@ void AddChildOrderedtsq(chunktsq* parent, chunktsq* child)
         return;
     }
     chunktsq* before = NULL;
+    orderhinttsq* hint = NULL;
+    for (int i = 0; i < ORDER_HINTS && !hint; ++i)
+        if (orderhintstsq[i].parent == parent && orderhintstsq[i].rank == rank) hint = &orderhintstsq[i];
+    if (hint && GetChunkRanktsq(hint->child->tag) == rank)
+        at = hint->child; /* the walk never stops before it */
+    else if (hint)
+    {
+        hint->parent = NULL;
+        hint = NULL;
+    }
+    uint32_t walked = 0;
     while (at->sibling && GetChunkRanktsq(at->tag) >= rank)
     {
         before = at;
         at = at->sibling;
+        ++walked;
     }
+    if (!hint && walked >= ORDER_HINT_MIN_WALK)
+    {
+        hint = &orderhintstsq[nextorderhinttsq++ % ORDER_HINTS];
+        hint->parent = parent;
+        hint->rank = rank;
+    }
+    if (hint) hint->child = child;
     if (GetChunkRanktsq(at->tag) < rank)
     {
         child->sibling = at;
@@ -240,6 +286,7 @@ void ClearChunktsq(chunktsq* node)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
+    ForgetOrderHintstsq();
     ReleaseChunktsq(&node->children);
     FreeChunkDatatsq(node);
     node->tag = 0;
@@ -256,6 +303,7 @@ void ReleaseChunktsq(chunktsq** holder)
        before it is freed, so any depth is released in linear time and constant stack. */
     chunktsq* node = *holder;
     *holder = NULL;
+    if (node) ForgetOrderHintstsq();
     while (node)
     {
         chunktsq* next = node->sibling;
@@ -427,8 +475,10 @@ void InitChunkListtsq(chunklisttsq** holder, uint32_t count)
     for (uint32_t i = 0; i < l->count; ++i) /* a list passed in again is emptied, not lost */
         tsqfree(l->list[i].name);
     tsqfree(l->list);
-    l->count = 0;
+    tsqfree(l->slots);
+    l->count = l->capacity = l->slotcount = 0;
     l->list = NULL;
+    l->slots = NULL;
     if (count == 0) return;
     l->list = (chunklistentrytsq*)TSQCALLOC(count, sizeof(chunklistentrytsq));
     if (!l->list)
@@ -436,7 +486,7 @@ void InitChunkListtsq(chunklisttsq** holder, uint32_t count)
         PushErrortsq(ERR_NO_MEM);
         return;
     }
-    l->count = count;
+    l->count = l->capacity = count;
 }
 
 void ReleaseChunkListtsq(chunklisttsq** holder)
@@ -446,8 +496,112 @@ void ReleaseChunkListtsq(chunklisttsq** holder)
     for (uint32_t i = 0; i < l->count; ++i)
         tsqfree(l->list[i].name);
     tsqfree(l->list);
+    tsqfree(l->slots);
     tsqfree(l);
     *holder = NULL;
+}
+
+static uint32_t NameHashtsq(const char* name)
+{
+    uint32_t h = 2166136261u; /* FNV-1a */
+    for (const unsigned char* p = (const unsigned char*)name; *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+/* Enters entry i in the slots unless an earlier entry has its name. */
+static void SlotEntrytsq(chunklisttsq* l, uint32_t i)
+{
+    const chunklistentrytsq* e = &l->list[i];
+    if (!e->name || !e->chunk) return;
+    uint32_t mask = l->slotcount - 1;
+    for (uint32_t s = NameHashtsq(e->name) & mask;; s = (s + 1) & mask)
+    {
+        if (!l->slots[s])
+        {
+            l->slots[s] = i + 1;
+            return;
+        }
+        if (strcmp(l->list[l->slots[s] - 1].name, e->name) == 0) return;
+    }
+}
+
+/* Slots for at least twice the entries; false (the list searched in order) without memory. */
+static int MakeSlotstsq(chunklisttsq* l)
+{
+    uint32_t want = 64;
+    while (want < 2 * (uint64_t)l->count && want < 0x80000000u)
+        want *= 2;
+    uint32_t* slots = (uint32_t*)TSQCALLOC(want, sizeof(uint32_t));
+    if (!slots) return 0;
+    tsqfree(l->slots);
+    l->slots = slots;
+    l->slotcount = want;
+    for (uint32_t i = 0; i < l->count; ++i)
+        SlotEntrytsq(l, i);
+    return 1;
+}
+
+int AppendChunkListtsq(chunklisttsq* list, chunktsq* chunk, char* name)
+{
+    if (!list)
+    {
+        tsqfree(name);
+        PushErrortsq(ERR_INVALID_ARG);
+        return 0;
+    }
+    if (list->count >= list->capacity)
+    {
+        uint32_t room = list->capacity < 8 ? 8 : list->capacity + list->capacity / 2;
+        if (room <= list->count) room = list->count + 1;
+        chunklistentrytsq* grown = (chunklistentrytsq*)TSQREALLOC(list->list, (size_t)room * sizeof(chunklistentrytsq));
+        if (!grown)
+        {
+            tsqfree(name);
+            PushErrortsq(ERR_NO_MEM);
+            return 0;
+        }
+        list->list = grown;
+        list->capacity = room;
+    }
+    list->list[list->count].chunk = chunk;
+    list->list[list->count].name = name;
+    ++list->count;
+    if (list->slots)
+    {
+        if (2 * (uint64_t)list->count <= list->slotcount)
+            SlotEntrytsq(list, list->count - 1);
+        else if (!MakeSlotstsq(list))
+        {
+            tsqfree(list->slots); /* searched in order from now on */
+            list->slots = NULL;
+            list->slotcount = 0;
+        }
+    }
+    return 1;
+}
+
+chunktsq* FindChunkListtsq(chunklisttsq* list, const char* name)
+{
+    if (!list || !name) return NULL;
+    enum
+    {
+        HASHED_FROM = 16 /* shorter lists are searched in order */
+    };
+    if (list->count >= HASHED_FROM && (list->slots || MakeSlotstsq(list)))
+    {
+        uint32_t mask = list->slotcount - 1;
+        for (uint32_t s = NameHashtsq(name) & mask; list->slots[s]; s = (s + 1) & mask)
+        {
+            const chunklistentrytsq* e = &list->list[list->slots[s] - 1];
+            if (strcmp(e->name, name) == 0) return e->chunk;
+        }
+        return NULL;
+    }
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->list[i].name && list->list[i].chunk && strcmp(list->list[i].name, name) == 0)
+            return list->list[i].chunk;
+    return NULL;
 }
 
 void InitNameListtsq(namelisttsq** holder, uint32_t count)

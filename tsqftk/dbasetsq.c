@@ -264,9 +264,32 @@ void WriteDatabasetsq(filetsq* file, databasetsq* db)
     if (!IsErrorPendingtsq() && !db->root) PushErrortsq(ERR_INVALID_DATABASE);
     if (!IsErrorPendingtsq())
     {
+        /* The tree goes to memory first, then to the file at once: patching a chunk's length seeks
+           back, and a seek in the file would write out its buffer once per chunk. */
+        char* bytes = NULL;
+        size_t length = 0;
+        FILE* target = file->stream;
+        FILE* memory = open_memstream(&bytes, &length);
+        if (memory) file->stream = memory;
         SetCurrentFiletsq(file);
         SetFilePositiontsq(0);
         if (!IsErrorPendingtsq()) WriteChunkTreetsq(db->root, file, 0);
+        if (memory)
+        {
+            file->stream = target;
+            const int closed = fclose(memory) == 0;
+            if (IsErrorPendingtsq())
+                ;
+            else if (!closed)
+                PushErrortsq(ERR_NO_MEM);
+            else if (fwrite(bytes, 1, length, target) != length)
+            {
+                SetCurrentFiletsq(file);
+                MarkCurrentFileFailedtsq();
+                PushErrortsq(ERR_WRITING_FILE);
+            }
+            free(bytes);
+        }
     }
     if (IsErrorPendingtsq())
     {
@@ -351,6 +374,37 @@ static char* MaterialNametsq(chunktsq* entry)
     return Duplicatetsq(text ? text->text : NULL);
 }
 
+/* The section when the list built from it holds its direct children of the tag only, else null. */
+static chunktsq* DirectSectiontsq(const chunklisttsq* list, chunktsq* section, uint32_t tag)
+{
+    if (!section || !list || IsErrorPendingtsq()) return NULL;
+    chunktsq* direct = NULL;
+    FindNextChunktsq(section->children, tag, &direct);
+    return (list->count ? list->list[0].chunk : NULL) == direct ? section : NULL;
+}
+
+/* Whether the chunk follows the list's last entry closely among its siblings, so that it is the
+   last of the listed kind there too (the list holds every one of them in order). */
+static int FollowsListtsq(const chunklisttsq* list, const chunktsq* chunk)
+{
+    if (list->count == 0) return 1; /* the section held none of the kind */
+    const chunktsq* at = list->list[list->count - 1].chunk;
+    for (int steps = 0; at && steps < 64; ++steps, at = at->sibling)
+        if (at->sibling == chunk) return 1;
+    return 0;
+}
+
+/* After a chunk of the tag was added to the section: the list takes it at its end when it holds
+   the section's children and the new one follows them; else it is rebuilt when next used. */
+static void ListAddedtsq(chunklisttsq* list, uint8_t* stale, const chunktsq* under, const chunktsq* section,
+                         chunktsq* chunk, char* (*namefor)(chunktsq*))
+{
+    const int appends = !*stale && list && section && under == section && !IsErrorPendingtsq() &&
+                        FollowsListtsq(list, chunk);
+    char* name = appends ? namefor(chunk) : NULL;
+    if (!name || !AppendChunkListtsq(list, chunk, name)) *stale = 1;
+}
+
 void UpdateObjectListtsq(databasetsq* db)
 {
     if (!db)
@@ -364,14 +418,7 @@ void UpdateObjectListtsq(databasetsq* db)
     chunktsq* mdata = NULL;
     FindChunktsq(db->root, MDATA, &mdata);
     BuildListtsq(&db->objectlist, mdata, NAMED_OBJECT, ObjectNametsq);
-}
-
-static chunktsq* FindInListtsq(const chunklisttsq* list, const char* name)
-{
-    for (uint32_t i = 0; list && i < list->count; ++i)
-        if (list->list[i].name && list->list[i].chunk && strcmp(list->list[i].name, name) == 0)
-            return list->list[i].chunk;
-    return NULL;
+    db->objectsunder = DirectSectiontsq(db->objectlist, mdata, NAMED_OBJECT);
 }
 
 void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
@@ -384,7 +431,7 @@ void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
     *out = NULL;
     UpdateObjectListtsq(db);
     if (IsErrorPendingtsq()) return;
-    *out = FindInListtsq(db->objectlist, name);
+    *out = FindChunkListtsq(db->objectlist, name);
 }
 
 /* Whether a walk for the index-th chunk of the kind may start where the cursor stands rather than
@@ -472,6 +519,12 @@ void UpdateMaterialListtsq(databasetsq* db)
     FindChunktsq(db->root, MDATA, &under);
     if (!under) FindChunktsq(db->root, MLIBMAGIC, &under);
     BuildListtsq(&db->materiallist, under, MAT_ENTRY, MaterialNametsq);
+    db->materialsunder = DirectSectiontsq(db->materiallist, under, MAT_ENTRY);
+}
+
+void MaterialEntryAddedtsq(databasetsq* db, chunktsq* container, chunktsq* entry)
+{
+    ListAddedtsq(db->materiallist, &db->materialsstale, db->materialsunder, container, entry, MaterialNametsq);
 }
 
 void FindMaterialEntrytsq(databasetsq* db, const char* name, chunktsq** out)
@@ -489,7 +542,7 @@ void FindMaterialEntrytsq(databasetsq* db, const char* name, chunktsq** out)
     }
     UpdateMaterialListtsq(db);
     if (IsErrorPendingtsq()) return;
-    *out = FindInListtsq(db->materiallist, name);
+    *out = FindChunkListtsq(db->materiallist, name);
 }
 
 chunktsq* GetMaterialEntryByIndextsq(databasetsq* db, uint32_t index)
@@ -1019,6 +1072,7 @@ chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, 
     chunktsq* object = NULL;
     FindNamedObjecttsq(db, name, &object);
     if (IsErrorPendingtsq()) return NULL;
+    chunktsq* found = object;
     if (object)
     {
         chunktsq* old = NULL;
@@ -1034,20 +1088,27 @@ chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, 
         else
             object = NULL;
     }
+    /* A chunk reused in place keeps its entry; a new one is appended, unless it replaces one the
+       list holds, or the list rebuilt. */
+    const int added = !object;
+    if (!object && found) db->objectsstale = 1;
     if (!object) object = AddDataChildtsq(mdata, NAMED_OBJECT);
-    db->objectsstale = 1;
+    db->objectcursor.set = 0;
     if (!object || IsErrorPendingtsq())
     {
+        db->objectsstale = 1;
         ReleaseChunktsq(xdata);
         return NULL;
     }
     stringtsq* s = (stringtsq*)object->data;
     if (!(s->text = tsqstrdup(name)))
     {
+        db->objectsstale = 1;
         ReleaseChunktsq(xdata);
         PushErrortsq(ERR_NO_MEM);
         return NULL;
     }
+    if (added) ListAddedtsq(db->objectlist, &db->objectsstale, db->objectsunder, mdata, object, ObjectNametsq);
     return object;
 }
 

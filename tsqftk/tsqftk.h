@@ -233,6 +233,11 @@ typedef struct chunklisttsq
 {
     uint32_t count;
     chunklistentrytsq* list;
+    uint32_t capacity; /* entries the list has room for */
+    /* Positions + 1 of the first entry of each name, hashed, 0 where free (slotcount, a power of
+       two, at least twice the count); made at the first lookup of a long list. */
+    uint32_t* slots;
+    uint32_t slotcount;
 } chunklisttsq;
 
 typedef struct namelisttsq
@@ -267,6 +272,10 @@ int32_t ChunkWordSumtsq(chunktsq* node);
 
 void InitChunkListtsq(chunklisttsq** holder, uint32_t count);
 void ReleaseChunkListtsq(chunklisttsq** holder);
+/* Appends an entry (the list takes the name); 0, the name freed, when there is no memory. */
+int AppendChunkListtsq(chunklisttsq* list, chunktsq* chunk, char* name);
+/* The chunk of the first entry of the name, or null. */
+chunktsq* FindChunkListtsq(chunklisttsq* list, const char* name);
 void InitNameListtsq(namelisttsq** holder, uint32_t count);
 void ReleaseNameListtsq(namelisttsq** holder);
 void AddToNameListtsq(namelisttsq** holder, const char* text);
@@ -388,6 +397,10 @@ typedef struct databasetsq
     uint32_t* nodesbyname;
     uint32_t nodesindexed;
     uint8_t firstlisted[8];
+    /* The section whose direct children the object and material lists hold (null when a list
+       holds others too): a chunk added there is appended to the list rather than the list rebuilt. */
+    chunktsq* objectsunder;
+    chunktsq* materialsunder;
 } databasetsq;
 
 /* The keyframer's steps that the database runs: the hierarchy load step after reading, the save

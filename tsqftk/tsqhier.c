@@ -16,12 +16,15 @@ static uint32_t hierfaultstsq;
 static hiernodetsq** hierentriestsq;
 static int32_t* hierbyidtsq;
 
+static int32_t* hierbynametsq;
 static void ReleaseHierIndextsq(void)
 {
     tsqfree(hierentriestsq);
     tsqfree(hierbyidtsq);
+    tsqfree(hierbynametsq);
     hierentriestsq = NULL;
     hierbyidtsq = NULL;
+    hierbynametsq = NULL;
 }
 
 /* Node tags in the order the load step visits them; the ambient node never has an id. */
@@ -179,10 +182,63 @@ static hiernodetsq* FindHierNodeByIdtsq(int16_t id)
     return e;
 }
 
+static int CompareNamestsq(const hiernodetsq* e, const char* name, size_t n, const char* instance)
+{
+    int order = strncmp(e->name, name, n);
+    if (order) return order;
+    if (e->name[n]) return 1;
+    return strcmp(e->instance ? e->instance : "", instance);
+}
+
+static int CompareByNametsq(const void* a, const void* b)
+{
+    int32_t i = *(const int32_t*)a, j = *(const int32_t*)b;
+    const hiernodetsq* y = hierentriestsq[j];
+    int order = CompareNamestsq(hierentriestsq[i], y->name, strlen(y->name), y->instance ? y->instance : "");
+    if (order) return order;
+    return i < j ? -1 : i > j;
+}
+
+/* False without memory (the list is then walked). */
+static int IndexHierNamestsq(void)
+{
+    IndexHierListtsq();
+    if (IsErrorPendingtsq()) return 0;
+    hierbynametsq = (int32_t*)TSQMALLOC((hiercounttsq + 1) * sizeof(int32_t));
+    if (!hierbynametsq) return 0;
+    for (uint32_t i = 0; i < hiercounttsq; ++i)
+        hierbynametsq[i] = (int32_t)i;
+    qsort(hierbynametsq, hiercounttsq, sizeof(int32_t), CompareByNametsq);
+    return 1;
+}
+
+/* The first entry "name" or "name.instance" names: with no full stop, one of that name without
+   an instance name (or an empty one); with one, one whose instance name is the text after it. */
 static hiernodetsq* FindHierNodeByNametsq(const char* text)
 {
     const char* dot = strchr(text, '.');
     size_t n = dot ? (size_t)(dot - text) : strlen(text);
+    const char* instance = dot ? dot + 1 : "";
+    if (hierbynametsq)
+    {
+        uint32_t lo = 0, hi = hiercounttsq;
+        while (lo < hi)
+        {
+            uint32_t mid = lo + (hi - lo) / 2;
+            if (CompareNamestsq(hierentriestsq[hierbynametsq[mid]], text, n, instance) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        /* Those of the name and instance text follow in list order; "name." asks for an instance
+           name that is there and empty. */
+        for (; lo < hiercounttsq && CompareNamestsq(hierentriestsq[hierbynametsq[lo]], text, n, instance) == 0; ++lo)
+        {
+            hiernodetsq* e = hierentriestsq[hierbynametsq[lo]];
+            if (!dot || e->instance) return e;
+        }
+        return NULL;
+    }
     for (hiernodetsq* e = hierlisttsq; e; e = e->next)
     {
         if (strncmp(e->name, text, n) != 0 || e->name[n] != 0) continue;
@@ -354,6 +410,7 @@ void ParentNamesToIdstsq(databasetsq* db)
     chunktsq* kfdata = db->root ? KfDataOftsq(db) : NULL;
     if (!kfdata) return;
     AssignNodeIdstsq(kfdata);
+    if (!IsErrorPendingtsq()) IndexHierNamestsq();
     /* The entries are the table-tag nodes with a readable NODE_HDR, in KFDATA order. */
     for (hiernodetsq* e = hierlisttsq; e && !IsErrorPendingtsq(); e = e->next)
     {

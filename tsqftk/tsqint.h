@@ -41,8 +41,10 @@ uint32_t CountObjectsWithtsq(databasetsq* db, uint32_t tag);
 chunktsq* ObjectWithtsq(databasetsq* db, uint32_t tag, uint32_t index);
 void ObjectNameListtsq(databasetsq* db, uint32_t tag, namelisttsq** holder);
 /* For a put: the named object of the name cleared in place (its first XDATA_SECTION copied to
-   *xdata) or a new one under MDATA, holding a copy of the name; marks the object list stale. */
+   *xdata) or a new one under MDATA, holding a copy of the name; the object list kept up to date. */
 chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, int reuse);
+/* After a new material entry was added to the container: the material list takes it. */
+void MaterialEntryAddedtsq(databasetsq* db, chunktsq* container, chunktsq* entry);
 
 /* The object index of the by-index wrappers: past INT32_MAX none is found. */
 int ObjectIndextsq(uint32_t index);

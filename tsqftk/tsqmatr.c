@@ -536,19 +536,24 @@ void PutMaterialtsq(databasetsq* db, const materialtsq* material)
         ClearChunktsq(entry);
         entry->tag = MAT_ENTRY; /* keeps its place among its siblings */
     }
-    else
+    const int added = !entry;
+    if (added)
     {
         InitChunkAstsq(&entry, MAT_ENTRY);
         if (!entry) return;
         AddChildOrderedtsq(container, entry);
     }
-    db->materialsstale = 1;
     if (FillEntrytsq(entry, material) && xdata)
     {
         AddChildOrderedtsq(entry, xdata);
         xdata = NULL;
     }
     ReleaseChunktsq(&xdata);
+    /* An entry refilled in place keeps its name and place in the list. */
+    if (IsErrorPendingtsq())
+        db->materialsstale = 1;
+    else if (added)
+        MaterialEntryAddedtsq(db, container, entry);
 }
 
 void DeleteMaterialByIndextsq(databasetsq* db, uint32_t index)

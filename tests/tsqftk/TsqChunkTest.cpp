@@ -235,3 +235,56 @@ TEST_F(TsqChunks, DeepMemoryTreesAreReleasedWithoutRecursionAndRefusedByWalks)
     EXPECT_TRUE(HasError(ERR_INVALID_CHUNK));
     ReleaseChunktsq(&root);
 }
+
+// Long child lists resume their ordered walks; whatever came between (other ranks, chunks cleared
+// to no rank, chunks appended out of order, a list that starts unsorted), every insertion lands
+// where a walk from the first child would: before the first child of a lower rank, else last.
+TEST_F(TsqChunks, OrderedInsertionsIntoLongListsLandWhereAWalkFromTheFirstChildWould)
+{
+    chunktsq* parent = Node(MDATA);
+    std::vector<chunktsq*> model;
+    auto append = [&](uint32_t tag) {
+        chunktsq* c = Node(tag);
+        AddChildtsq(parent, c);
+        model.push_back(c);
+    };
+    for (int i = 0; i < 40; ++i)
+        append(NAMED_OBJECT);
+    append(0x1234); // unranked: the walk for an object stops here
+    for (int i = 0; i < 5; ++i)
+        append(NAMED_OBJECT);
+    const uint32_t kTags[] = {NAMED_OBJECT, NAMED_OBJECT, NAMED_OBJECT, MAT_ENTRY, MAT_ENTRY, MASTER_SCALE, 0x1234};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 1500; ++step)
+    {
+        const uint32_t kind = next(100);
+        if (kind < 2)
+        {
+            chunktsq* c = model[next(uint32_t(model.size()))];
+            ClearChunktsq(c); // no rank now; put back or not, as a replacement does
+            if (next(2)) c->tag = NAMED_OBJECT;
+        }
+        else if (kind < 3)
+            append(kTags[next(7)]);
+        else
+        {
+            chunktsq* c = Node(kTags[next(7)]);
+            const int rank = GetChunkRanktsq(c->tag);
+            size_t at = 0;
+            while (at < model.size() && GetChunkRanktsq(model[at]->tag) >= rank)
+                ++at;
+            model.insert(model.begin() + std::ptrdiff_t(at), c);
+            AddChildOrderedtsq(parent, c);
+        }
+        std::vector<chunktsq*> children;
+        for (chunktsq* c = parent->children; c; c = c->sibling)
+            children.push_back(c);
+        ASSERT_EQ(children, model) << "step " << step;
+    }
+    ReleaseChunktsq(&parent);
+    EXPECT_FALSE(IsErrorPendingtsq());
+}

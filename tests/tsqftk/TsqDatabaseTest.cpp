@@ -360,3 +360,86 @@ TEST_F(TsqDatabase, KeyframerStepsRunWhenSet)
     ReleaseDatabasetsq(&db);
     ReleaseDatabasetsq(&back);
 }
+
+// Puts keep the object and material lists up to date rather than marking them for a rebuild:
+// after every put, replacement and deletion they hold what a list rebuilt from the tree holds,
+// and lookups by name (hashed once a list is long) find the first of a name.
+TEST_F(TsqDatabase, ListsKeptByPutsHoldWhatRebuiltListsHold)
+{
+    databasetsq* db = nullptr;
+    InitDatabasetsq(&db);
+    CreateNewDatabasetsq(db, DB_MESH_FILE);
+    meshtsq* mesh = nullptr;
+    InitMeshtsq(&mesh, 3, 1, 0);
+    materialtsq* material = nullptr;
+    InitMaterialtsq(&material);
+    cameratsq* camera = nullptr;
+    InitCameratsq(&camera);
+    using Entries = std::vector<std::pair<std::string, chunktsq*>>;
+    auto entries = [](const chunklisttsq* list) {
+        Entries out;
+        for (uint32_t i = 0; list && i < list->count; ++i)
+            out.emplace_back(list->list[i].name ? list->list[i].name : "<null>", list->list[i].chunk);
+        return out;
+    };
+    auto check = [&](const std::string& step) {
+        chunktsq* found = nullptr;
+        FindNamedObjecttsq(db, "o0", &found); // brings a stale list up to date
+        FindMaterialEntrytsq(db, "m0", &found);
+        const Entries objects = entries(db->objectlist), materials = entries(db->materiallist);
+        std::vector<chunktsq*> byName;
+        for (const auto& [name, chunk] : objects)
+        {
+            FindNamedObjecttsq(db, name.c_str(), &found);
+            byName.push_back(found);
+        }
+        MarkObjectListStaletsq(db);
+        MarkMaterialListStaletsq(db);
+        FindNamedObjecttsq(db, "o0", &found);
+        FindMaterialEntrytsq(db, "m0", &found);
+        EXPECT_EQ(objects, entries(db->objectlist)) << step;
+        EXPECT_EQ(materials, entries(db->materiallist)) << step;
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            FindNamedObjecttsq(db, objects[i].first.c_str(), &found);
+            EXPECT_EQ(byName[i], found) << step << " " << objects[i].first;
+        }
+        FindNamedObjecttsq(db, "nobody", &found);
+        EXPECT_EQ(found, nullptr) << step;
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        std::snprintf(mesh->name, sizeof mesh->name, "o%d", i);
+        PutMeshtsq(db, mesh);
+        std::snprintf(material->name, sizeof material->name, "m%d", i);
+        PutMaterialtsq(db, material);
+        if (i % 9 == 0) check("put " + std::to_string(i));
+    }
+    std::strcpy(mesh->name, "o5");
+    PutMeshtsq(db, mesh); // reused in place
+    check("mesh put again");
+    std::strcpy(camera->name, "o7");
+    PutCameratsq(db, camera); // the old object cleared, a new one added
+    check("camera over a mesh");
+    std::strcpy(material->name, "m3");
+    PutMaterialtsq(db, material);
+    check("material put again");
+    DeleteObjectByNametsq(db, "o9");
+    DeleteMaterialByNametsq(db, "m9");
+    for (const char* name : {"o9", "o40"})
+    {
+        std::strcpy(mesh->name, name);
+        PutMeshtsq(db, mesh);
+    }
+    std::strcpy(material->name, "m9");
+    PutMaterialtsq(db, material);
+    check("after deletes");
+    chunktsq* found = nullptr;
+    FindNamedObjecttsq(db, "o7", &found);
+    EXPECT_EQ(found, FindNamedObjectByTagtsq(db, N_CAMERA, 0));
+    EXPECT_FALSE(IsErrorPendingtsq());
+    ReleaseMeshtsq(&mesh);
+    ReleaseMaterialtsq(&material);
+    ReleaseCameratsq(&camera);
+    ReleaseDatabasetsq(&db);
+}

@@ -246,6 +246,7 @@ void ZVyxWriterObj::ReleaseMaterials()
 {
     for (int i = 0; i < mEntries.GetCount(); ++i) delete mEntries[i];
     mEntries.Clear();
+    mEntryOf.clear();
     mMtlName = "";
 }
 
@@ -434,9 +435,9 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
 void ZVyxWriterObj::UseMaterial(ZVyxMaterial* material, ZVyxTexture* texture, bool keepName)
 {
     if (!material) return;
-    ZObjMaterialEntry* entry = nullptr;
-    for (int i = 0; i < mEntries.GetCount() && !entry; ++i)
-        if (mEntries[i]->mMaterial == material && mEntries[i]->mTexture == texture) entry = mEntries[i];
+    const std::pair<const void*, const void*> key(material, texture);
+    const auto found = mEntryOf.find(key);
+    ZObjMaterialEntry* entry = found == mEntryOf.end() ? nullptr : found->second;
     if (!entry)
     {
         const ZString text = keepName ? material->GetNameWithoutPrefix() : ReplaceBlanks(material->GetNameWithoutPrefix());
@@ -453,6 +454,7 @@ void ZVyxWriterObj::UseMaterial(ZVyxMaterial* material, ZVyxTexture* texture, bo
             delete entry;
             return;
         }
+        mEntryOf.emplace(key, entry);
         WriteMaterial(entry->mName, material, texture);
     }
     FILE* f = mObj.Stream();

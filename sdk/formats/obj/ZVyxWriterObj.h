@@ -12,6 +12,9 @@
 
 #include "platform/Folders.h"
 
+#include <unordered_map>
+#include <utility>
+
 namespace vyxplugins_200602
 {
 class ZVyxMaterial;
@@ -77,6 +80,18 @@ private:
     int mNormalCounter = 1;
     ZVyxMaterial* mDefaultMaterial = nullptr;
     ZDynamicArrayTemplate<ZObjMaterialEntry*> mEntries{16};
+    // The entries by material and texture: a "usemtl" per polygon or object finds its entry at once.
+    struct EntryKeyHash
+    {
+        size_t operator()(const std::pair<const void*, const void*>& k) const
+        {
+            return std::hash<const void*>()(k.first) * 31 ^ std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, ZObjMaterialEntry*, EntryKeyHash,
+                       std::equal_to<std::pair<const void*, const void*>>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const std::pair<const void*, const void*>, ZObjMaterialEntry*>>>
+        mEntryOf;
     ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZSideFileCopy*> mTextureCopies{4};
     bool mSideFileFailed = false;
     ZNumberRenamingStrategy mRenaming;

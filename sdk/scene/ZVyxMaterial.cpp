@@ -76,12 +76,25 @@ ZVyxMaterial::ZVyxMaterial(ZVyxSdkManager* manager, const char* name)
     : ZVyxTakeNodeContainer(manager, name, &mError), mError(kMaterialErrors, 1)
 {
     mProperties = new ZVyxMaterialProperties(this);
-    CreateDefaultTakeNode();
+    // A material nobody animates pays for no channels: its default take makes them when first
+    // used, from the defaults its curves would hold by then, kept here meanwhile.
+    ZProperty* properties[7];
+    GetChannelProperties(properties);
+    for (int i = 0, curve = 0; i < 7; ++i)
+    {
+        double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+        properties[i]->GetValueAsDoubles(values);
+        properties[i]->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
+        properties[i]->ModifyFlag(ZProperty::kStateAnimated, true);
+        for (int c = 0; c < (i < 4 ? 3 : 1); ++c) mPendingDefaults[curve++] = static_cast<float>(values[c]);
+    }
+    CreateDefaultTakeNodeOnFirstUse(&ZVyxMaterial::FillDefaultTake, this);
     InitDefaults();
 }
 
 ZVyxMaterial::~ZVyxMaterial()
 {
+    CancelPendingTakeNodeFills();
     DestroyOwnProperties(mProperties);
 }
 
@@ -100,20 +113,43 @@ int ZVyxMaterial::GetClassId()
     return ZClassIdOf_ZVyxMaterialProperties;
 }
 
+void ZVyxMaterial::GetChannelProperties(ZProperty* properties[7]) const
+{
+    properties[0] = mProperties->GetEmissiveProperty();
+    properties[1] = mProperties->GetAmbientProperty();
+    properties[2] = mProperties->GetDiffuseProperty();
+    properties[3] = mProperties->GetSpecularProperty();
+    properties[4] = mProperties->GetOpacityProperty();
+    properties[5] = mProperties->GetReflectivityProperty();
+    properties[6] = mProperties->GetShininessProperty();
+}
+
 void ZVyxMaterial::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
+{
+    AddChannels(takeNode, nullptr);
+}
+
+void ZVyxMaterial::FillDefaultTake(void* owner, ZVyxTakeNode* take)
+{
+    ZVyxMaterial* material = static_cast<ZVyxMaterial*>(owner);
+    material->AddChannels(take, material->mPendingDefaults);
+}
+
+// defaults: the curves' defaults in channel order, for the default take built with the material
+// (linked as it was then); null for the properties' values.
+void ZVyxMaterial::AddChannels(ZVyxTakeNode* takeNode, const float* defaults)
 {
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root || !mProperties) return;
-    ZVyxTakeNodeContainer* linker = strcasecmp(takeNode->GetName(), "Default") == 0 ? this : nullptr;
-    ZProperty* const colors[4] = {mProperties->GetEmissiveProperty(), mProperties->GetAmbientProperty(),
-                                  mProperties->GetDiffuseProperty(), mProperties->GetSpecularProperty()};
-    ZProperty* const factors[3] = {mProperties->GetOpacityProperty(), mProperties->GetReflectivityProperty(),
-                                   mProperties->GetShininessProperty()};
-    for (int i = 0; i < 7; ++i)
+    ZVyxTakeNodeContainer* linker = defaults || strcasecmp(takeNode->GetName(), "Default") == 0 ? this : nullptr;
+    ZProperty* properties[7];
+    GetChannelProperties(properties);
+    for (int i = 0, curve = 0; i < 7; ++i)
     {
-        ZProperty* property = i < 4 ? colors[i] : factors[i - 4];
+        ZProperty* property = properties[i];
         double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
         property->GetValueAsDoubles(values);
+        for (int c = 0; defaults && c < (i < 4 ? 3 : 1); ++c) values[c] = defaults[curve++];
         property->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
         property->ModifyFlag(ZProperty::kStateAnimated, true);
         const ZVyxChannelSpec spec{property->GetName(), i < 4 ? "Color" : "Number", 1, values, i < 4, property};
@@ -121,8 +157,27 @@ void ZVyxMaterial::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
     }
 }
 
+bool ZVyxMaterial::DefaultsPending() const
+{
+    const ZVyxTakeNode* take = GetDefaultTakeNode();
+    return take && take->IsFillPending();
+}
+
+void ZVyxMaterial::SetPendingDefault(int curve, ZProperty* property, int component, double value)
+{
+    mPendingDefaults[curve] = static_cast<float>(value);
+    WriteLinkedValue(property, component, mPendingDefaults[curve]);
+}
+
 void ZVyxMaterial::SetColorValues(EColor which, const double* rgb)
 {
+    if (DefaultsPending())
+    {
+        ZProperty* properties[7];
+        GetChannelProperties(properties);
+        for (int i = 0; i < 3; ++i) SetPendingDefault(which * 3 + i, properties[which], i, rgb[i]);
+        return;
+    }
     ZVyxTakeNode* take = GetDefaultTakeNode();
     if (!take) return;
     ZFCurve* curves[3];
@@ -135,6 +190,11 @@ void ZVyxMaterial::GetColorValues(EColor which, double* rgb) const
     ZVyxTakeNode* take = GetDefaultTakeNode();
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     if (!take) return;
+    if (take->IsFillPending())
+    {
+        for (int i = 0; i < 3; ++i) rgb[i] = mPendingDefaults[which * 3 + i];
+        return;
+    }
     ZFCurve* curves[3];
     ColorCurves(take, which, curves);
     GetVectorDefaults(curves[0], curves[1], curves[2], rgb);
@@ -179,38 +239,53 @@ ZFCurve* ZVyxMaterial::FactorCurve(EFactor which) const
     }
 }
 
+void ZVyxMaterial::SetFactor(EFactor which, double curveValue)
+{
+    if (DefaultsPending())
+    {
+        ZProperty* properties[7];
+        GetChannelProperties(properties);
+        SetPendingDefault(12 + which, properties[4 + which], 0, curveValue);
+    }
+    else if (ZFCurve* curve = FactorCurve(which))
+        curve->SetValue(static_cast<float>(curveValue));
+}
+
+double ZVyxMaterial::GetFactor(EFactor which) const
+{
+    if (DefaultsPending()) return mPendingDefaults[12 + which];
+    const ZFCurve* curve = FactorCurve(which);
+    return curve ? curve->GetValue() : 0.0;
+}
+
 void ZVyxMaterial::SetOpacity(double value)
 {
-    if (ZFCurve* curve = FactorCurve(eOpacity)) curve->SetValue(static_cast<float>(Clamp01(value)));
+    SetFactor(eOpacity, Clamp01(value));
 }
 
 double ZVyxMaterial::GetOpacity() const
 {
-    const ZFCurve* curve = FactorCurve(eOpacity);
-    return curve ? curve->GetValue() : 0.0;
+    return GetFactor(eOpacity);
 }
 
 void ZVyxMaterial::SetReflectivity(double value)
 {
-    if (ZFCurve* curve = FactorCurve(eReflectivity)) curve->SetValue(static_cast<float>(Clamp01(value)));
+    SetFactor(eReflectivity, Clamp01(value));
 }
 
 double ZVyxMaterial::GetReflectivity() const
 {
-    const ZFCurve* curve = FactorCurve(eReflectivity);
-    return curve ? curve->GetValue() : 0.0;
+    return GetFactor(eReflectivity);
 }
 
 void ZVyxMaterial::SetShininess(double value)
 {
-    if (ZFCurve* curve = FactorCurve(eShininess))
-        curve->SetValue(static_cast<float>(Clamp01(value) * kShininessScale));
+    SetFactor(eShininess, Clamp01(value) * kShininessScale);
 }
 
 double ZVyxMaterial::GetShininess() const
 {
-    const ZFCurve* curve = FactorCurve(eShininess);
-    return curve ? Clamp01(curve->GetValue() / kShininessScale) : 0.0;
+    return Clamp01(GetFactor(eShininess) / kShininessScale);
 }
 
 bool ZVyxMaterial::IsDuplicateOf(const ZVyxMaterial& other) const

@@ -128,15 +128,31 @@ private:
         eReflectivity,
         eShininess
     };
+    // The seven animatable properties in channel order: the four colours, then the factors.
+    void GetChannelProperties(ZProperty* properties[7]) const;
+    // The default take's channels, made when first used from the defaults kept meanwhile.
+    static void FillDefaultTake(void* owner, ZVyxTakeNode* take);
+    void AddChannels(ZVyxTakeNode* takeNode, const float* defaults);
+    // True while the default take waits for its channels: mPendingDefaults stands for its curves.
+    bool DefaultsPending() const;
+    // Sets a pending curve default as the curve would, its link writing it into the property.
+    void SetPendingDefault(int curve, ZProperty* property, int component, double value);
     void SetColorValues(EColor which, const double* rgb);
     void GetColorValues(EColor which, double* rgb) const;
     void SetColor(EColor which, const ZVyxColor& c);
     ZVyxColor GetColor(EColor which) const;
     ZFCurve* FactorCurve(EFactor which) const;
+    // A factor's curve default (shininess times 128), pending or not.
+    void SetFactor(EFactor which, double curveValue);
+    double GetFactor(EFactor which) const;
 
     ZErrorStatus mError;
     ZString mShadingModel;
     bool mMultiLayer = false;
     ZVyxMaterialProperties* mProperties = nullptr;
+    // Red, green, blue of each colour, then opacity, reflectivity and shininess as the curve
+    // holds it (times 128).
+    static constexpr int kCurveCount = 15;
+    float mPendingDefaults[kCurveCount] = {};
 };
 } // namespace vyxplugins_200602

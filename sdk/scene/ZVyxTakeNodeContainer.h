@@ -112,6 +112,8 @@ public:
     }
     static void PropertyLinkCallback(ZFCurve* curve, vyxplugins_200602_ZFCurve::ZFCurveEvent* event,
                                      void* record);
+    // What a link does with a new default of its curve: the property's component takes it.
+    static void WriteLinkedValue(ZProperty* property, int component, double value);
 
     // "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" live in the channels "T", "R" and "S".
     static ZString GetPropertyChannelName(const char* propertyName);

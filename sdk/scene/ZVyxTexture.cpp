@@ -129,12 +129,15 @@ ZVyxTexture::ZVyxTexture(ZVyxSdkManager* manager, const char* name)
     : ZVyxTakeNodeContainer(manager, name, &GetError())
 {
     mProperties = new ZVyxTextureProperties(this);
-    CreateDefaultTakeNode();
+    // A texture nobody animates pays for no channels: its default take makes them when first
+    // used, from the defaults its curves would hold by then, kept here meanwhile.
+    CreateDefaultTakeNodeOnFirstUse(&ZVyxTexture::FillDefaultTake, this);
     InitDefaults();
 }
 
 ZVyxTexture::~ZVyxTexture()
 {
+    CancelPendingTakeNodeFills();
     DestroyOwnProperties(mProperties);
 }
 
@@ -145,14 +148,32 @@ ZVyxProperty* ZVyxTexture::CreatePropertyHandle(ZProperty* property)
 
 void ZVyxTexture::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
+    static const float kInitial[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    AddChannels(takeNode, kInitial);
+}
+
+void ZVyxTexture::FillDefaultTake(void* owner, ZVyxTakeNode* take)
+{
+    ZVyxTexture* texture = static_cast<ZVyxTexture*>(owner);
+    texture->AddChannels(take, texture->mPendingDefaults);
+}
+
+void ZVyxTexture::AddChannels(ZVyxTakeNode* takeNode, const float* defaults)
+{
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
-    const double zeros[3] = {0.0, 0.0, 0.0};
-    const double ones[3] = {1.0, 1.0, 1.0};
-    const ZVyxChannelSpec channels[] = {{"Translation", "Translation", 1, zeros, true, nullptr},
-                                        {"Rotation", "Rotation", 2, zeros, true, nullptr},
-                                        {"Scaling", "Scaling", 3, ones, true, nullptr},
-                                        {"Alpha", "Number", 1, ones, false, nullptr}};
+    double values[10];
+    for (int i = 0; i < 10; ++i) values[i] = defaults[i];
+    const ZVyxChannelSpec channels[] = {{"Translation", "Translation", 1, values, true, nullptr},
+                                        {"Rotation", "Rotation", 2, values + 3, true, nullptr},
+                                        {"Scaling", "Scaling", 3, values + 6, true, nullptr},
+                                        {"Alpha", "Number", 1, values + 9, false, nullptr}};
     for (const ZVyxChannelSpec& channel : channels) AddTakeChannel(root, channel, nullptr);
+}
+
+bool ZVyxTexture::DefaultsPending() const
+{
+    const ZVyxTakeNode* take = DefaultTake();
+    return take && take->IsFillPending();
 }
 
 ZVyxVideo* ZVyxTexture::GetConnectedVideo() const
@@ -293,9 +314,16 @@ void ZVyxTexture::GetVectorCurves(EVectorChannel which, ZFCurve* curves[3]) cons
 
 void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
 {
-    ZFCurve* curves[3];
-    GetVectorCurves(which, curves);
-    SetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
+    if (DefaultsPending())
+    {
+        for (int i = 0; i < 3; ++i) mPendingDefaults[which * 3 + i] = static_cast<float>(v.mData[i]);
+    }
+    else
+    {
+        ZFCurve* curves[3];
+        GetVectorCurves(which, curves);
+        SetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
+    }
     if (!mProperties) return;
     ZProperty* const properties[3] = {mProperties->GetTranslation(), mProperties->GetRotation(),
                                       mProperties->GetScaling()};
@@ -305,6 +333,11 @@ void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
 ZgeTVector ZVyxTexture::GetDefaultVector(EVectorChannel which) const
 {
     ZgeTVector v(0.0, 0.0, 0.0, 1.0);
+    if (DefaultsPending())
+    {
+        for (int i = 0; i < 3; ++i) v.mData[i] = mPendingDefaults[which * 3 + i];
+        return v;
+    }
     ZFCurve* curves[3];
     GetVectorCurves(which, curves);
     if (curves[0] || curves[1] || curves[2]) GetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
@@ -343,7 +376,9 @@ ZgeTVector ZVyxTexture::GetDefaultScalingVector() const
 
 void ZVyxTexture::SetDefaultAlpha(double alpha)
 {
-    if (ZVyxTakeNode* take = DefaultTake())
+    if (DefaultsPending())
+        mPendingDefaults[9] = static_cast<float>(alpha);
+    else if (ZVyxTakeNode* take = DefaultTake())
         if (ZFCurve* curve = take->GetAlpha()) curve->SetValue(static_cast<float>(alpha));
     if (mProperties && mProperties->GetTextureAlpha()) mProperties->GetTextureAlpha()->SetValueAsDouble(alpha);
 }

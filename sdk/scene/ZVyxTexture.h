@@ -203,6 +203,11 @@ private:
     void SetDefaultVector(EVectorChannel which, const ZgeTVector& v);
     ZgeTVector GetDefaultVector(EVectorChannel which) const;
     ZVyxTakeNode* DefaultTake() const { return GetDefaultTakeNode(); }
+    // The default take's channels, made when first used from the defaults kept meanwhile.
+    static void FillDefaultTake(void* owner, ZVyxTakeNode* take);
+    void AddChannels(ZVyxTakeNode* takeNode, const float* defaults);
+    // True while the default take waits for its channels: mPendingDefaults stands for its curves.
+    bool DefaultsPending() const;
     void UpdateCurrentMappingType();
 
     int mCropping[4] = {0, 0, 0, 0};
@@ -216,5 +221,7 @@ private:
     ZgeVector2 mUVScaling{1.0, 1.0};
     ZgeVector2 mUVTranslation;
     ZVyxTextureProperties* mProperties = nullptr;
+    // X, Y, Z of translation, rotation and scaling, then alpha.
+    float mPendingDefaults[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
 } // namespace vyxplugins_200602

@@ -336,13 +336,12 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNod
         Report(kTakeNodeAlreadyExists);
         return nullptr;
     }
-    ZVyxTakeNode* take = new ZVyxTakeNode("Default");
-    if (!take || !take->GetCurveNode() || mTakeNodes.Add(take) < 0)
+    ZVyxTakeNode* take = new ZVyxTakeNode("Default", fill, owner);
+    if (!take || mTakeNodes.Add(take) < 0)
     {
         delete take;
         return nullptr;
     }
-    take->SetPendingFill(fill, owner);
     mCurrentTake = 0;
     TakesChanged();
     return take;

@@ -156,7 +156,8 @@ private:
     static void TakesChanged() { sTakeStamp.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> sTakeStamp{1};
 
-    ZDynamicArrayTemplate<ZVyxTakeNode*> mTakeNodes{16};
+    // Most objects have one take: room for a few at a time.
+    ZDynamicArrayTemplate<ZVyxTakeNode*> mTakeNodes{4};
     ZDynamicArrayTemplate<ZVyxPropertyLink*> mLinks{16};
     int mCurrentTake = -1;
     ZErrorStatus* mError;

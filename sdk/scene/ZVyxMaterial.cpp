@@ -40,26 +40,88 @@ double Clamp01(double value)
 VYX_DEFINE_CLASS_IDENTITY(ZVyxMaterialProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxMaterialProperties,
                           ZClassInfoOf_ZVyxMaterialProperties)
 
+struct ZVyxMaterialProperties::BoundProperties : public ZHookAllocated
+{
+#define VYX_MATERIAL_PROPERTY_OBJECT(T, Name) ZPropertyTemplate<T> mProperty##Name;
+    VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_OBJECT)
+    VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_OBJECT)
+#undef VYX_MATERIAL_PROPERTY_OBJECT
+};
+
 ZVyxMaterialProperties::ZVyxMaterialProperties(ZVyxMaterial* owner) : ZVyxOwnedProperties(owner)
 {
-#define VYX_MATERIAL_PROPERTY_BIND(T, Name)                                                                  \
-    mProperty##Name.BindTo(#Name, this, &ZVyxMaterialProperties::Get##Name, &ZVyxMaterialProperties::Set##Name); \
-    AddProperty(&mProperty##Name);
-    VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
-    VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
-#undef VYX_MATERIAL_PROPERTY_BIND
-    mPropertyEmissive.Set(ZgeRGBVector(0.0, 0.0, 0.0));
-    mPropertyAmbient.Set(ZgeRGBVector(0.2, 0.2, 0.2));
-    mPropertyDiffuse.Set(ZgeRGBVector(0.8, 0.8, 0.8));
-    mPropertySpecular.Set(ZgeRGBVector(0.2, 0.2, 0.2));
-    mPropertyOpacity.Set(1.0);
-    mPropertyReflectivity.Set(0.3);
-    mPropertyShininess.Set(6.4);
+    mValueEmissive = ZgeRGBVector(0.0, 0.0, 0.0);
+    mValueAmbient = ZgeRGBVector(0.2, 0.2, 0.2);
+    mValueDiffuse = ZgeRGBVector(0.8, 0.8, 0.8);
+    mValueSpecular = ZgeRGBVector(0.2, 0.2, 0.2);
+    mValueOpacity = 1.0;
+    mValueReflectivity = 0.3;
+    mValueShininess = 6.4;
+    DeferProperties();
 }
 
 ZVyxMaterialProperties::~ZVyxMaterialProperties()
 {
     TearDown();
+    delete mBound;
+    mBound = nullptr;
+}
+
+void ZVyxMaterialProperties::MakeDeferredProperties()
+{
+    if (mBound) return;
+    mBound = new BoundProperties;
+    if (!mBound) return;
+    BoundProperties& b = *mBound;
+    // First in the list, ahead of any property added since.
+    int at = 0;
+#define VYX_MATERIAL_PROPERTY_BIND(T, Name)                                                                  \
+    b.mProperty##Name.BindTo(#Name, this, &ZVyxMaterialProperties::Get##Name, &ZVyxMaterialProperties::Set##Name); \
+    InsertDeclaredProperty(at++, &b.mProperty##Name);                                                         \
+    b.mProperty##Name.GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);                                 \
+    b.mProperty##Name.ModifyFlag(ZProperty::kStateAnimated, true);
+    VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
+    VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
+#undef VYX_MATERIAL_PROPERTY_BIND
+}
+
+#define VYX_MATERIAL_PROPERTY_ACCESS(T, Name)                                                                \
+    ZProperty* ZVyxMaterialProperties::Get##Name##Property()                                                 \
+    {                                                                                                         \
+        MakeDeferredPropertiesNow();                                                                          \
+        return mBound ? &mBound->mProperty##Name : nullptr;                                                   \
+    }
+VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_ACCESS)
+VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_ACCESS)
+#undef VYX_MATERIAL_PROPERTY_ACCESS
+
+ZProperty* ZVyxMaterialProperties::GetChannelProperty(int index)
+{
+    switch (index)
+    {
+    case 0: return GetEmissiveProperty();
+    case 1: return GetAmbientProperty();
+    case 2: return GetDiffuseProperty();
+    case 3: return GetSpecularProperty();
+    case 4: return GetOpacityProperty();
+    case 5: return GetReflectivityProperty();
+    default: return GetShininessProperty();
+    }
+}
+
+void ZVyxMaterialProperties::WriteChannelComponent(int index, int component, double value)
+{
+    if (mBound)
+    {
+        ZVyxTakeNodeContainer::WriteLinkedValue(GetChannelProperty(index), component, value);
+        return;
+    }
+    ZgeRGBVector* const colors[4] = {&mValueEmissive, &mValueAmbient, &mValueDiffuse, &mValueSpecular};
+    double* const factors[3] = {&mValueOpacity, &mValueReflectivity, &mValueShininess};
+    if (index < 4)
+        colors[index]->mData[component] = value;
+    else
+        *factors[index - 4] = value;
 }
 
 bool ZVyxMaterialProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index,
@@ -78,16 +140,13 @@ ZVyxMaterial::ZVyxMaterial(ZVyxSdkManager* manager, const char* name)
     mProperties = new ZVyxMaterialProperties(this);
     // A material nobody animates pays for no channels: its default take makes them when first
     // used, from the defaults its curves would hold by then, kept here meanwhile.
-    ZProperty* properties[7];
-    GetChannelProperties(properties);
-    for (int i = 0, curve = 0; i < 7; ++i)
-    {
-        double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
-        properties[i]->GetValueAsDoubles(values);
-        properties[i]->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
-        properties[i]->ModifyFlag(ZProperty::kStateAnimated, true);
-        for (int c = 0; c < (i < 4 ? 3 : 1); ++c) mPendingDefaults[curve++] = static_cast<float>(values[c]);
-    }
+    ZVyxMaterialProperties* p = mProperties;
+    const ZgeRGBVector colors[4] = {p->GetEmissive(), p->GetAmbient(), p->GetDiffuse(), p->GetSpecular()};
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) mPendingDefaults[i * 3 + c] = static_cast<float>(colors[i].mData[c]);
+    mPendingDefaults[12] = static_cast<float>(p->GetOpacity());
+    mPendingDefaults[13] = static_cast<float>(p->GetReflectivity());
+    mPendingDefaults[14] = static_cast<float>(p->GetShininess());
     CreateDefaultTakeNodeOnFirstUse(&ZVyxMaterial::FillDefaultTake, this);
     InitDefaults();
 }
@@ -113,17 +172,6 @@ int ZVyxMaterial::GetClassId()
     return ZClassIdOf_ZVyxMaterialProperties;
 }
 
-void ZVyxMaterial::GetChannelProperties(ZProperty* properties[7]) const
-{
-    properties[0] = mProperties->GetEmissiveProperty();
-    properties[1] = mProperties->GetAmbientProperty();
-    properties[2] = mProperties->GetDiffuseProperty();
-    properties[3] = mProperties->GetSpecularProperty();
-    properties[4] = mProperties->GetOpacityProperty();
-    properties[5] = mProperties->GetReflectivityProperty();
-    properties[6] = mProperties->GetShininessProperty();
-}
-
 void ZVyxMaterial::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
     AddChannels(takeNode, nullptr);
@@ -142,11 +190,10 @@ void ZVyxMaterial::AddChannels(ZVyxTakeNode* takeNode, const float* defaults)
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root || !mProperties) return;
     ZVyxTakeNodeContainer* linker = defaults || strcasecmp(takeNode->GetName(), "Default") == 0 ? this : nullptr;
-    ZProperty* properties[7];
-    GetChannelProperties(properties);
     for (int i = 0, curve = 0; i < 7; ++i)
     {
-        ZProperty* property = properties[i];
+        ZProperty* property = mProperties->GetChannelProperty(i);
+        if (!property) return;
         double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
         property->GetValueAsDoubles(values);
         for (int c = 0; defaults && c < (i < 4 ? 3 : 1); ++c) values[c] = defaults[curve++];
@@ -163,19 +210,17 @@ bool ZVyxMaterial::DefaultsPending() const
     return take && take->IsFillPending();
 }
 
-void ZVyxMaterial::SetPendingDefault(int curve, ZProperty* property, int component, double value)
+void ZVyxMaterial::SetPendingDefault(int curve, int index, int component, double value)
 {
     mPendingDefaults[curve] = static_cast<float>(value);
-    WriteLinkedValue(property, component, mPendingDefaults[curve]);
+    mProperties->WriteChannelComponent(index, component, mPendingDefaults[curve]);
 }
 
 void ZVyxMaterial::SetColorValues(EColor which, const double* rgb)
 {
     if (DefaultsPending())
     {
-        ZProperty* properties[7];
-        GetChannelProperties(properties);
-        for (int i = 0; i < 3; ++i) SetPendingDefault(which * 3 + i, properties[which], i, rgb[i]);
+        for (int i = 0; i < 3; ++i) SetPendingDefault(which * 3 + i, which, i, rgb[i]);
         return;
     }
     ZVyxTakeNode* take = GetDefaultTakeNode();
@@ -243,9 +288,7 @@ void ZVyxMaterial::SetFactor(EFactor which, double curveValue)
 {
     if (DefaultsPending())
     {
-        ZProperty* properties[7];
-        GetChannelProperties(properties);
-        SetPendingDefault(12 + which, properties[4 + which], 0, curveValue);
+        SetPendingDefault(12 + which, 4 + which, 0, curveValue);
     }
     else if (ZFCurve* curve = FactorCurve(which))
         curve->SetValue(static_cast<float>(curveValue));

@@ -1,6 +1,7 @@
-// Materials and textures make their default take's channels when first used. Whatever is done to
-// one before that answers, and leaves behind, the same as on one whose channels were made first:
-// its values, its properties, then the curves, their links and its copies.
+// Materials and textures make their default take's channels when first used, and their property
+// objects when first listed. Whatever is done to one before that answers, and leaves behind, the
+// same as on one whose channels were made first: its values, its properties, then the curves,
+// their links and its copies.
 #include "tests/support/SceneFixture.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -73,6 +74,7 @@ template <class Object> struct DeferredRow
     const char* name;
     std::function<void(ZVyxSdkManager*, Object*)> apply;
     bool staysPending; // nothing in it needs the channels
+    bool unlisted;     // nor the property objects
 };
 
 void SetMaterial(ZVyxMaterial* m)
@@ -95,8 +97,8 @@ void SetTexture(ZVyxTexture* t)
 }
 
 const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
-    {"new", [](ZVyxSdkManager*, ZVyxMaterial*) {}, true},
-    {"setters", [](ZVyxSdkManager*, ZVyxMaterial* m) { SetMaterial(m); }, true},
+    {"new", [](ZVyxSdkManager*, ZVyxMaterial*) {}, true, true},
+    {"setters", [](ZVyxSdkManager*, ZVyxMaterial* m) { SetMaterial(m); }, true, true},
     {"a property set alone",
      [](ZVyxSdkManager*, ZVyxMaterial* m)
      {
@@ -105,7 +107,7 @@ const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
          m->GetProperties()->GetDiffuseProperty()->SetValueAsDoubles(diffuse);
          m->GetProperties()->GetOpacityProperty()->SetValueAsDouble(0.125);
      },
-     true},
+     true, false},
     {"a handle set",
      [](ZVyxSdkManager*, ZVyxMaterial* m)
      {
@@ -114,7 +116,7 @@ const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
          m->FindPropertyByName("Specular")->SetVector3(0.3, 0.4, 0.45);
          m->FindPropertyByName("Reflectivity")->SetDouble(0.55);
      },
-     false},
+     false, false},
     {"copied from a material not animated",
      [](ZVyxSdkManager* manager, ZVyxMaterial* m)
      {
@@ -122,19 +124,19 @@ const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
          SetMaterial(source);
          *m = *source;
      },
-     false},
+     false, false},
     {"reset",
      [](ZVyxSdkManager*, ZVyxMaterial* m)
      {
          SetMaterial(m);
          m->Reset();
      },
-     false},
+     false, false},
 };
 
 const DeferredRow<ZVyxTexture> kTextureRows[] = {
-    {"new", [](ZVyxSdkManager*, ZVyxTexture*) {}, true},
-    {"setters", [](ZVyxSdkManager*, ZVyxTexture* t) { SetTexture(t); }, true},
+    {"new", [](ZVyxSdkManager*, ZVyxTexture*) {}, true, true},
+    {"setters", [](ZVyxSdkManager*, ZVyxTexture* t) { SetTexture(t); }, true, true},
     {"a property set alone",
      [](ZVyxSdkManager*, ZVyxTexture* t)
      {
@@ -143,7 +145,7 @@ const DeferredRow<ZVyxTexture> kTextureRows[] = {
          t->GetProperties()->GetScaling()->SetValueAsDoubles(scaling);
          t->GetProperties()->GetTextureAlpha()->SetValueAsDouble(0.25);
      },
-     true},
+     true, false},
     {"a handle set",
      [](ZVyxSdkManager*, ZVyxTexture* t)
      {
@@ -152,7 +154,7 @@ const DeferredRow<ZVyxTexture> kTextureRows[] = {
          t->FindPropertyByName("Translation")->SetVector3(0.3, 0.4, 0.0);
          t->FindPropertyByName("Texture alpha")->SetDouble(0.45);
      },
-     false},
+     false, false},
     {"copied from a texture not animated",
      [](ZVyxSdkManager* manager, ZVyxTexture* t)
      {
@@ -160,14 +162,14 @@ const DeferredRow<ZVyxTexture> kTextureRows[] = {
          SetTexture(source);
          *t = *source;
      },
-     false},
+     false, false},
     {"reset",
      [](ZVyxSdkManager*, ZVyxTexture* t)
      {
          SetTexture(t);
          t->Reset();
      },
-     false},
+     false, false},
 };
 
 // Each row done to an object left waiting for its channels and to one whose channels were made
@@ -185,6 +187,7 @@ void ExpectAsMadeFirst(ZVyxSdkManager* manager, const DeferredRow<Object>& row, 
     row.apply(manager, waiting);
     row.apply(manager, made);
     EXPECT_EQ(waiting->GetDefaultTakeNode()->IsFillPending(), row.staysPending);
+    if (row.unlisted) { EXPECT_EQ(waiting->GetPropertyHandler()->GetMadePropertyCount(), 0); }
     EXPECT_EQ(values(waiting), values(made));
     EXPECT_EQ(CurveDefaults(waiting), CurveDefaults(made));
     EXPECT_EQ(values(waiting), values(made));

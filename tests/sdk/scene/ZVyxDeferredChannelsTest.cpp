@@ -2,10 +2,10 @@
 // objects when first listed. Whatever is done to one before that answers, and leaves behind, the
 // same as on one whose channels were made first: its values, its properties, then the curves,
 // their links and its copies.
-#include "tests/support/SceneFixture.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxTexture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace
 {
 using ZVyxDeferredChannelsTest = vyxtest::SceneFixture;
 
-void AppendDoubles(std::vector<double>& out, ZProperty* property, int count)
+void AppendPropertyDoubles(std::vector<double>& out, ZProperty* property, int count)
 {
     double values[8] = {};
     property->GetValueAsDoubles(values);
@@ -32,7 +32,8 @@ std::vector<double> CurveDefaults(ZVyxTakeNodeContainer* owner)
     std::function<void(ZFCurveNode*)> walk = [&](ZFCurveNode* node)
     {
         if (ZFCurve* curve = node->GetFCurve()) out.push_back(curve->GetValue());
-        for (int i = 0; i < node->GetCount(); ++i) walk(node->Get(i));
+        for (int i = 0; i < node->GetCount(); ++i)
+            walk(node->Get(i));
     };
     walk(owner->GetDefaultTakeNode()->GetCurveNode());
     out.push_back(owner->GetPropertyLinkCount());
@@ -42,15 +43,18 @@ std::vector<double> CurveDefaults(ZVyxTakeNodeContainer* owner)
 std::vector<double> MaterialValues(ZVyxMaterial* m)
 {
     std::vector<double> out;
-    for (ZVyxColor c : {m->GetEmissiveColor(), m->GetAmbientColor(), m->GetDiffuseColor(), m->GetSpecularColor()})
+    for (ZVyxColor c :
+         {m->GetEmissiveColor(), m->GetAmbientColor(), m->GetDiffuseColor(), m->GetSpecularColor()})
         out.insert(out.end(), {c.mRed, c.mGreen, c.mBlue});
     out.insert(out.end(), {m->GetOpacity(), m->GetReflectivity(), m->GetShininess()});
     ZVyxMaterialProperties* p = m->GetProperties();
-    for (ZProperty* color : {p->GetEmissiveProperty(), p->GetAmbientProperty(), p->GetDiffuseProperty(), p->GetSpecularProperty()})
-        AppendDoubles(out, color, 3);
-    for (ZProperty* factor : {p->GetOpacityProperty(), p->GetReflectivityProperty(), p->GetShininessProperty()})
+    for (ZProperty* color : {p->GetEmissiveProperty(), p->GetAmbientProperty(), p->GetDiffuseProperty(),
+                             p->GetSpecularProperty()})
+        AppendPropertyDoubles(out, color, 3);
+    for (ZProperty* factor :
+         {p->GetOpacityProperty(), p->GetReflectivityProperty(), p->GetShininessProperty()})
     {
-        AppendDoubles(out, factor, 1);
+        AppendPropertyDoubles(out, factor, 1);
         out.push_back(factor->IsAnimated() + 2 * factor->IsAnimatable());
     }
     return out;
@@ -59,13 +63,14 @@ std::vector<double> MaterialValues(ZVyxMaterial* m)
 std::vector<double> TextureValues(ZVyxTexture* t)
 {
     std::vector<double> out;
-    for (const ZgeTVector& v : {t->GetDefaultTranslationVector(), t->GetDefaultRotationVector(), t->GetDefaultScalingVector()})
+    for (const ZgeTVector& v :
+         {t->GetDefaultTranslationVector(), t->GetDefaultRotationVector(), t->GetDefaultScalingVector()})
         out.insert(out.end(), v.mData, v.mData + 4);
     out.push_back(t->GetDefaultAlpha());
     ZVyxTextureProperties* p = t->GetProperties();
     for (ZProperty* vector : {p->GetTranslation(), p->GetRotation(), p->GetScaling()})
-        AppendDoubles(out, vector, 3);
-    AppendDoubles(out, p->GetTextureAlpha(), 1);
+        AppendPropertyDoubles(out, vector, 3);
+    AppendPropertyDoubles(out, p->GetTextureAlpha(), 1);
     return out;
 }
 
@@ -77,7 +82,7 @@ template <class Object> struct DeferredRow
     bool unlisted;     // nor the property objects
 };
 
-void SetMaterial(ZVyxMaterial* m)
+void SetUpMaterial(ZVyxMaterial* m)
 {
     m->SetEmissive(ZgeRGBVector(0.1, 0.2, 0.3));
     m->SetAmbientColor(ZVyxColor(0.7, 0.35, 0.05));
@@ -88,7 +93,7 @@ void SetMaterial(ZVyxMaterial* m)
     m->SetShininess(0.7);
 }
 
-void SetTexture(ZVyxTexture* t)
+void SetUpTexture(ZVyxTexture* t)
 {
     t->SetDefaultTranslation(0.1, -0.2);
     t->SetDefaultRotation(10.3, 20.0, 30.7);
@@ -98,11 +103,11 @@ void SetTexture(ZVyxTexture* t)
 
 const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
     {"new", [](ZVyxSdkManager*, ZVyxMaterial*) {}, true, true},
-    {"setters", [](ZVyxSdkManager*, ZVyxMaterial* m) { SetMaterial(m); }, true, true},
+    {"setters", [](ZVyxSdkManager*, ZVyxMaterial* m) { SetUpMaterial(m); }, true, true},
     {"a property set alone",
      [](ZVyxSdkManager*, ZVyxMaterial* m)
      {
-         SetMaterial(m);
+         SetUpMaterial(m);
          const double diffuse[3] = {0.5, 0.6, 0.7};
          m->GetProperties()->GetDiffuseProperty()->SetValueAsDoubles(diffuse);
          m->GetProperties()->GetOpacityProperty()->SetValueAsDouble(0.125);
@@ -111,7 +116,7 @@ const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
     {"a handle set",
      [](ZVyxSdkManager*, ZVyxMaterial* m)
      {
-         SetMaterial(m);
+         SetUpMaterial(m);
          m->CreatePropertyHandles();
          m->FindPropertyByName("Specular")->SetVector3(0.3, 0.4, 0.45);
          m->FindPropertyByName("Reflectivity")->SetDouble(0.55);
@@ -121,14 +126,14 @@ const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
      [](ZVyxSdkManager* manager, ZVyxMaterial* m)
      {
          ZVyxMaterial* source = manager->CreateMaterial("Source");
-         SetMaterial(source);
+         SetUpMaterial(source);
          *m = *source;
      },
      false, false},
     {"reset",
      [](ZVyxSdkManager*, ZVyxMaterial* m)
      {
-         SetMaterial(m);
+         SetUpMaterial(m);
          m->Reset();
      },
      false, false},
@@ -136,11 +141,11 @@ const DeferredRow<ZVyxMaterial> kMaterialRows[] = {
 
 const DeferredRow<ZVyxTexture> kTextureRows[] = {
     {"new", [](ZVyxSdkManager*, ZVyxTexture*) {}, true, true},
-    {"setters", [](ZVyxSdkManager*, ZVyxTexture* t) { SetTexture(t); }, true, true},
+    {"setters", [](ZVyxSdkManager*, ZVyxTexture* t) { SetUpTexture(t); }, true, true},
     {"a property set alone",
      [](ZVyxSdkManager*, ZVyxTexture* t)
      {
-         SetTexture(t);
+         SetUpTexture(t);
          const double scaling[3] = {4.0, 5.0, 6.0};
          t->GetProperties()->GetScaling()->SetValueAsDoubles(scaling);
          t->GetProperties()->GetTextureAlpha()->SetValueAsDouble(0.25);
@@ -149,7 +154,7 @@ const DeferredRow<ZVyxTexture> kTextureRows[] = {
     {"a handle set",
      [](ZVyxSdkManager*, ZVyxTexture* t)
      {
-         SetTexture(t);
+         SetUpTexture(t);
          t->CreatePropertyHandles();
          t->FindPropertyByName("Translation")->SetVector3(0.3, 0.4, 0.0);
          t->FindPropertyByName("Texture alpha")->SetDouble(0.45);
@@ -159,14 +164,14 @@ const DeferredRow<ZVyxTexture> kTextureRows[] = {
      [](ZVyxSdkManager* manager, ZVyxTexture* t)
      {
          ZVyxTexture* source = manager->CreateTexture("Source");
-         SetTexture(source);
+         SetUpTexture(source);
          *t = *source;
      },
      false, false},
     {"reset",
      [](ZVyxSdkManager*, ZVyxTexture* t)
      {
-         SetTexture(t);
+         SetUpTexture(t);
          t->Reset();
      },
      false, false},
@@ -176,7 +181,8 @@ const DeferredRow<ZVyxTexture> kTextureRows[] = {
 // first: the same values before and after the first use, the same curves, and the same again
 // after a curve of each changes (through its link, when it has one).
 template <class Object>
-void ExpectAsMadeFirst(ZVyxSdkManager* manager, const DeferredRow<Object>& row, Object* (*create)(ZVyxSdkManager*, const char*),
+void ExpectAsMadeFirst(ZVyxSdkManager* manager, const DeferredRow<Object>& row,
+                       Object* (*create)(ZVyxSdkManager*, const char*),
                        std::vector<double> (*values)(Object*), ZFCurve* (*someCurve)(ZVyxTakeNode*))
 {
     SCOPED_TRACE(row.name);
@@ -187,7 +193,10 @@ void ExpectAsMadeFirst(ZVyxSdkManager* manager, const DeferredRow<Object>& row, 
     row.apply(manager, waiting);
     row.apply(manager, made);
     EXPECT_EQ(waiting->GetDefaultTakeNode()->IsFillPending(), row.staysPending);
-    if (row.unlisted) { EXPECT_EQ(waiting->GetPropertyHandler()->GetMadePropertyCount(), 0); }
+    if (row.unlisted)
+    {
+        EXPECT_EQ(waiting->GetPropertyHandler()->GetMadePropertyCount(), 0);
+    }
     EXPECT_EQ(values(waiting), values(made));
     EXPECT_EQ(CurveDefaults(waiting), CurveDefaults(made));
     EXPECT_EQ(values(waiting), values(made));
@@ -196,12 +205,12 @@ void ExpectAsMadeFirst(ZVyxSdkManager* manager, const DeferredRow<Object>& row, 
     EXPECT_EQ(values(waiting), values(made));
 }
 
-ZVyxMaterial* CreateMaterial(ZVyxSdkManager* manager, const char* name)
+ZVyxMaterial* MakeWaitingMaterial(ZVyxSdkManager* manager, const char* name)
 {
     return manager->CreateMaterial(name);
 }
 
-ZVyxTexture* CreateTexture(ZVyxSdkManager* manager, const char* name)
+ZVyxTexture* MakeWaitingTexture(ZVyxSdkManager* manager, const char* name)
 {
     return manager->CreateTexture(name);
 }
@@ -210,13 +219,13 @@ ZVyxTexture* CreateTexture(ZVyxSdkManager* manager, const char* name)
 TEST_F(ZVyxDeferredChannelsTest, MaterialWaitingForItsChannelsActsAsOneThatHasThem)
 {
     for (const DeferredRow<ZVyxMaterial>& row : kMaterialRows)
-        ExpectAsMadeFirst<ZVyxMaterial>(mManager, row, &CreateMaterial, &MaterialValues,
+        ExpectAsMadeFirst<ZVyxMaterial>(mManager, row, &MakeWaitingMaterial, &MaterialValues,
                                         [](ZVyxTakeNode* take) { return take->GetSpecularY(); });
 }
 
 TEST_F(ZVyxDeferredChannelsTest, TextureWaitingForItsChannelsActsAsOneThatHasThem)
 {
     for (const DeferredRow<ZVyxTexture>& row : kTextureRows)
-        ExpectAsMadeFirst<ZVyxTexture>(mManager, row, &CreateTexture, &TextureValues,
+        ExpectAsMadeFirst<ZVyxTexture>(mManager, row, &MakeWaitingTexture, &TextureValues,
                                        [](ZVyxTakeNode* take) { return take->GetRotationY(); });
 }

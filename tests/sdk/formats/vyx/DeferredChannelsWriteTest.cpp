@@ -22,7 +22,7 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-enum class Channels
+enum class LookChannels
 {
     Waiting,   // never made
     MadeFirst, // made before the set-up
@@ -30,7 +30,7 @@ enum class Channels
 };
 
 // A triangle whose material and texture are set up through their setters.
-ZVyxScene* SceneWithLook(ZVyxSdkManager* manager, const std::string& image, Channels channels)
+ZVyxScene* SceneWithLook(ZVyxSdkManager* manager, const std::string& image, LookChannels channels)
 {
     ZVyxScene* scene = manager->CreateScene();
     vyxtest::AddTriangleNode(manager, scene);
@@ -42,7 +42,7 @@ ZVyxScene* SceneWithLook(ZVyxSdkManager* manager, const std::string& image, Chan
         material->GetDefaultTakeNode()->GetCurveNode();
         texture->GetDefaultTakeNode()->GetCurveNode();
     };
-    if (channels == Channels::MadeFirst) make();
+    if (channels == LookChannels::MadeFirst) make();
     material->SetDiffuse(ZgeRGBVector(0.1, 0.45, 0.7));
     material->SetAmbientColor(ZVyxColor(0.3, 0.2, 0.1));
     material->SetSpecular(ZgeRGBVector(0.9, 0.9, 0.95));
@@ -59,12 +59,13 @@ ZVyxScene* SceneWithLook(ZVyxSdkManager* manager, const std::string& image, Chan
     mesh->AddMaterial(material, 0);
     mesh->InitTextureIndices(eALL_SAME);
     mesh->AddTexture(texture, 0);
-    if (channels == Channels::MadeAfter) make();
+    if (channels == LookChannels::MadeAfter) make();
     return scene;
 }
 
 // Every file the row writes in an empty folder by name, and the export's refusal if any.
-std::map<std::string, std::string> Export(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& folder, int row)
+std::map<std::string, std::string> ExportRowFiles(ZVyxSdkManager* manager, ZVyxScene* scene,
+                                                  const std::string& folder, int row)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -84,7 +85,8 @@ TEST(DeferredChannelsWrite, EveryWriterWritesAWaitingLookAsAMadeOne)
 {
     vyxtest::TempHome home;
     vyxtest::FixedFormatClock clock;
-    for (void (*registerFormat)() : {&RegisterColladaFormat, &RegisterObjFormat, &RegisterDxfFormat, &RegisterTsqFormat})
+    for (void (*registerFormat)() :
+         {&RegisterColladaFormat, &RegisterObjFormat, &RegisterDxfFormat, &RegisterTsqFormat})
         registerFormat();
     const std::string image = home.Path() + "/grain.png";
     vyxtest::Spill(image, "not really an image");
@@ -95,12 +97,13 @@ TEST(DeferredChannelsWrite, EveryWriterWritesAWaitingLookAsAMadeOne)
         SCOPED_TRACE(ZVyxExporter::GetWriterDescription(row));
         // Made first twice, waiting, made after: a row whose files differ from one write to the
         // next (the encrypted one) shows nothing here.
-        const Channels kinds[4] = {Channels::MadeFirst, Channels::MadeFirst, Channels::Waiting, Channels::MadeAfter};
+        const LookChannels kinds[4] = {LookChannels::MadeFirst, LookChannels::MadeFirst,
+                                       LookChannels::Waiting, LookChannels::MadeAfter};
         std::map<std::string, std::string> files[4];
         for (int i = 0; i < 4; ++i)
         {
             ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-            files[i] = Export(manager, SceneWithLook(manager, image, kinds[i]), folder, row);
+            files[i] = ExportRowFiles(manager, SceneWithLook(manager, image, kinds[i]), folder, row);
             manager->Destroy();
         }
         if (files[0] != files[1]) continue;

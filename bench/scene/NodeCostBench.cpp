@@ -5,13 +5,18 @@
 // readers make most: an empty node, a node with a copy of a three-point mesh (one geometry
 // instanced by many nodes) and a node keyed on each axis of its translation, rotation and scaling,
 // each beside its limit: the empty node's target and the bytes of what the node holds beyond it
-// (the mesh's points and corners, the keys).
+// (the mesh's points and corners, the keys). Last, the heap bytes of a material, a texture, a
+// camera and a light as the manager makes them, before anyone animates them.
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
 
 #include "bench/BenchLimit.h"
 
@@ -214,4 +219,50 @@ void BM_BytesPerNode(benchmark::State& state)
     state.counters["bytes/limit"] = bytes / limit;
 }
 BENCHMARK(BM_BytesPerNode)->DenseRange(kEmptyNode, kKeyedNode)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+enum ObjectKind
+{
+    kMaterial,
+    kTexture,
+    kCamera,
+    kLight
+};
+
+// Readers make one material or texture per name and a camera or light per node: each is a page's
+// first touch for every few kilobytes, so an object nobody animates stays within 1 KB.
+constexpr double kLimitBytesPerObject = 1024.0;
+
+// Heap bytes per object of n objects of one kind made by a manager (and kept by it).
+double BytesPerObject(ObjectKind kind, int n)
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    const size_t before = HeapInUse();
+    char name[32];
+    for (int i = 0; i < n; ++i)
+    {
+        NodeName(name, i);
+        void* made = kind == kMaterial  ? static_cast<void*>(manager->CreateMaterial(name))
+                     : kind == kTexture ? static_cast<void*>(manager->CreateTexture(name))
+                     : kind == kCamera  ? static_cast<void*>(manager->CreateCamera())
+                                        : static_cast<void*>(manager->CreateLight());
+        if (!made) std::abort();
+    }
+    const double bytes = static_cast<double>(HeapInUse() - before) / n;
+    manager->Destroy();
+    return bytes;
+}
+
+void BM_BytesPerObject(benchmark::State& state)
+{
+    const ObjectKind kind = static_cast<ObjectKind>(state.range(0));
+    double bytes = 0.0;
+    for (auto _ : state)
+        bytes = BytesPerObject(kind, 10000);
+    static const char* const kLabels[] = {"material", "texture", "camera", "light"};
+    state.SetLabel(kLabels[kind]);
+    state.counters["B_per_object"] = bytes;
+    state.counters["limit_B_per_object"] = kLimitBytesPerObject;
+    state.counters["bytes/limit"] = bytes / kLimitBytesPerObject;
+}
+BENCHMARK(BM_BytesPerObject)->DenseRange(kMaterial, kLight)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

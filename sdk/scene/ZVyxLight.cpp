@@ -32,16 +32,15 @@ const ScalarChannel kScalarChannels[] = {{"Intensity", 100.0, {0.97f, 0.91f, 0.1
 VYX_DEFINE_CLASS_IDENTITY(ZVyxLightProperties, ZObject, ZClassIdOf_ZVyxLightProperties,
                           ZClassInfoOf_ZVyxLightProperties)
 
+struct ZVyxLightProperties::BoundProperties : public ZHookAllocated
+{
+#define VYX_LIGHT_PROPERTY_OBJECT(T, Name) ZPropertyTemplate<T> mProperty##Name;
+    VYX_LIGHT_BOUND_PROPERTIES(VYX_LIGHT_PROPERTY_OBJECT)
+#undef VYX_LIGHT_PROPERTY_OBJECT
+};
+
 ZVyxLightProperties::ZVyxLightProperties()
 {
-#define VYX_LIGHT_BIND(T, Name)                                                                              \
-    mProperty##Name.BindTo(#Name, this, &ZVyxLightProperties::Get##Name, &ZVyxLightProperties::Set##Name);    \
-    AddProperty(&mProperty##Name);
-    VYX_LIGHT_BOUND_PROPERTIES(VYX_LIGHT_BIND)
-#undef VYX_LIGHT_BIND
-    mPropertyLightType.SetPropertyType(ePropertyTypeEnum);
-    mPropertyLightType.GetInfo().SetEnumNameCallback(
-        static_cast<ZEnumNameCallback>(&ZVyxLightProperties::GetLightTypeName));
     mGobo = CreateObjectListProperty(this, "GoboProperty", false, ZClassIdOf_ZVyxLightProperties, 1,
                                      ZPlug::kAcceptsSources, 0);
     if (mGobo) mGobo->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxLightProperties), 0);
@@ -49,11 +48,33 @@ ZVyxLightProperties::ZVyxLightProperties()
     mIntensity = CreateAnimatedProperty(this, "Intensity", "Intensity", true);
     mConeAngle = CreateAnimatedProperty(this, "Cone angle", "Cone angle", true);
     mFog = CreateAnimatedProperty(this, "Fog", "Fog", true);
+    // Last: the properties above went through the array without making the bound ones.
+    DeferProperties();
 }
 
 ZVyxLightProperties::~ZVyxLightProperties()
 {
     TearDown();
+    delete mBound;
+    mBound = nullptr;
+}
+
+void ZVyxLightProperties::MakeDeferredProperties()
+{
+    if (mBound) return;
+    mBound = new BoundProperties;
+    if (!mBound) return;
+    BoundProperties& b = *mBound;
+    // First in the list, ahead of the gobo and the animatable values.
+    int at = 0;
+#define VYX_LIGHT_BIND(T, Name)                                                                              \
+    b.mProperty##Name.BindTo(#Name, this, &ZVyxLightProperties::Get##Name, &ZVyxLightProperties::Set##Name);  \
+    InsertDeclaredProperty(at++, &b.mProperty##Name);
+    VYX_LIGHT_BOUND_PROPERTIES(VYX_LIGHT_BIND)
+#undef VYX_LIGHT_BIND
+    b.mPropertyLightType.SetPropertyType(ePropertyTypeEnum);
+    b.mPropertyLightType.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxLightProperties::GetLightTypeName));
 }
 
 const char* ZVyxLightProperties::GetLightTypeName(int value)

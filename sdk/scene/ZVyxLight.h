@@ -43,9 +43,13 @@ public:
     ZProperty* GetFog() const { return mFog; }
 
 private:
-#define VYX_LIGHT_MEMBERS(T, Name)                                                                           \
-    ZPropertyTemplate<T> mProperty##Name;                                                                     \
-    T mValue##Name{};
+    // The bound property objects, made when the property array is first read or changed: most
+    // lights are read and written through their stored values alone.
+    struct BoundProperties;
+    void MakeDeferredProperties() override;
+
+    BoundProperties* mBound = nullptr;
+#define VYX_LIGHT_MEMBERS(T, Name) T mValue##Name{};
     VYX_LIGHT_BOUND_PROPERTIES(VYX_LIGHT_MEMBERS)
 #undef VYX_LIGHT_MEMBERS
     ZPropertyObjectList* mGobo = nullptr;

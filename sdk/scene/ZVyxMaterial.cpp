@@ -40,26 +40,88 @@ double Clamp01(double value)
 VYX_DEFINE_CLASS_IDENTITY(ZVyxMaterialProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxMaterialProperties,
                           ZClassInfoOf_ZVyxMaterialProperties)
 
+struct ZVyxMaterialProperties::BoundProperties : public ZHookAllocated
+{
+#define VYX_MATERIAL_PROPERTY_OBJECT(T, Name) ZPropertyTemplate<T> mProperty##Name;
+    VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_OBJECT)
+    VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_OBJECT)
+#undef VYX_MATERIAL_PROPERTY_OBJECT
+};
+
 ZVyxMaterialProperties::ZVyxMaterialProperties(ZVyxMaterial* owner) : ZVyxOwnedProperties(owner)
 {
-#define VYX_MATERIAL_PROPERTY_BIND(T, Name)                                                                  \
-    mProperty##Name.BindTo(#Name, this, &ZVyxMaterialProperties::Get##Name, &ZVyxMaterialProperties::Set##Name); \
-    AddProperty(&mProperty##Name);
-    VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
-    VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
-#undef VYX_MATERIAL_PROPERTY_BIND
-    mPropertyEmissive.Set(ZgeRGBVector(0.0, 0.0, 0.0));
-    mPropertyAmbient.Set(ZgeRGBVector(0.2, 0.2, 0.2));
-    mPropertyDiffuse.Set(ZgeRGBVector(0.8, 0.8, 0.8));
-    mPropertySpecular.Set(ZgeRGBVector(0.2, 0.2, 0.2));
-    mPropertyOpacity.Set(1.0);
-    mPropertyReflectivity.Set(0.3);
-    mPropertyShininess.Set(6.4);
+    mValueEmissive = ZgeRGBVector(0.0, 0.0, 0.0);
+    mValueAmbient = ZgeRGBVector(0.2, 0.2, 0.2);
+    mValueDiffuse = ZgeRGBVector(0.8, 0.8, 0.8);
+    mValueSpecular = ZgeRGBVector(0.2, 0.2, 0.2);
+    mValueOpacity = 1.0;
+    mValueReflectivity = 0.3;
+    mValueShininess = 6.4;
+    DeferProperties();
 }
 
 ZVyxMaterialProperties::~ZVyxMaterialProperties()
 {
     TearDown();
+    delete mBound;
+    mBound = nullptr;
+}
+
+void ZVyxMaterialProperties::MakeDeferredProperties()
+{
+    if (mBound) return;
+    mBound = new BoundProperties;
+    if (!mBound) return;
+    BoundProperties& b = *mBound;
+    // First in the list, ahead of any property added since.
+    int at = 0;
+#define VYX_MATERIAL_PROPERTY_BIND(T, Name)                                                                  \
+    b.mProperty##Name.BindTo(#Name, this, &ZVyxMaterialProperties::Get##Name, &ZVyxMaterialProperties::Set##Name); \
+    InsertDeclaredProperty(at++, &b.mProperty##Name);                                                         \
+    b.mProperty##Name.GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);                                 \
+    b.mProperty##Name.ModifyFlag(ZProperty::kStateAnimated, true);
+    VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
+    VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_BIND)
+#undef VYX_MATERIAL_PROPERTY_BIND
+}
+
+#define VYX_MATERIAL_PROPERTY_ACCESS(T, Name)                                                                \
+    ZProperty* ZVyxMaterialProperties::Get##Name##Property()                                                 \
+    {                                                                                                         \
+        MakeDeferredPropertiesNow();                                                                          \
+        return mBound ? &mBound->mProperty##Name : nullptr;                                                   \
+    }
+VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_ACCESS)
+VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_ACCESS)
+#undef VYX_MATERIAL_PROPERTY_ACCESS
+
+ZProperty* ZVyxMaterialProperties::GetChannelProperty(int index)
+{
+    switch (index)
+    {
+    case 0: return GetEmissiveProperty();
+    case 1: return GetAmbientProperty();
+    case 2: return GetDiffuseProperty();
+    case 3: return GetSpecularProperty();
+    case 4: return GetOpacityProperty();
+    case 5: return GetReflectivityProperty();
+    default: return GetShininessProperty();
+    }
+}
+
+void ZVyxMaterialProperties::WriteChannelComponent(int index, int component, double value)
+{
+    if (mBound)
+    {
+        ZVyxTakeNodeContainer::WriteLinkedValue(GetChannelProperty(index), component, value);
+        return;
+    }
+    ZgeRGBVector* const colors[4] = {&mValueEmissive, &mValueAmbient, &mValueDiffuse, &mValueSpecular};
+    double* const factors[3] = {&mValueOpacity, &mValueReflectivity, &mValueShininess};
+    if (index < 4)
+        colors[index]->mData[component] = value;
+    else
+        *factors[index - 4] = value;
 }
 
 bool ZVyxMaterialProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index,
@@ -76,12 +138,22 @@ ZVyxMaterial::ZVyxMaterial(ZVyxSdkManager* manager, const char* name)
     : ZVyxTakeNodeContainer(manager, name, &mError), mError(kMaterialErrors, 1)
 {
     mProperties = new ZVyxMaterialProperties(this);
-    CreateDefaultTakeNode();
+    // A material nobody animates pays for no channels: its default take makes them when first
+    // used, from the defaults its curves would hold by then, kept here meanwhile.
+    ZVyxMaterialProperties* p = mProperties;
+    const ZgeRGBVector colors[4] = {p->GetEmissive(), p->GetAmbient(), p->GetDiffuse(), p->GetSpecular()};
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) mPendingDefaults[i * 3 + c] = static_cast<float>(colors[i].mData[c]);
+    mPendingDefaults[12] = static_cast<float>(p->GetOpacity());
+    mPendingDefaults[13] = static_cast<float>(p->GetReflectivity());
+    mPendingDefaults[14] = static_cast<float>(p->GetShininess());
+    CreateDefaultTakeNodeOnFirstUse(&ZVyxMaterial::FillDefaultTake, this);
     InitDefaults();
 }
 
 ZVyxMaterial::~ZVyxMaterial()
 {
+    CancelPendingTakeNodeFills();
     DestroyOwnProperties(mProperties);
 }
 
@@ -102,18 +174,29 @@ int ZVyxMaterial::GetClassId()
 
 void ZVyxMaterial::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
+    AddChannels(takeNode, nullptr);
+}
+
+void ZVyxMaterial::FillDefaultTake(void* owner, ZVyxTakeNode* take)
+{
+    ZVyxMaterial* material = static_cast<ZVyxMaterial*>(owner);
+    material->AddChannels(take, material->mPendingDefaults);
+}
+
+// defaults: the curves' defaults in channel order, for the default take built with the material
+// (linked as it was then); null for the properties' values.
+void ZVyxMaterial::AddChannels(ZVyxTakeNode* takeNode, const float* defaults)
+{
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root || !mProperties) return;
-    ZVyxTakeNodeContainer* linker = strcasecmp(takeNode->GetName(), "Default") == 0 ? this : nullptr;
-    ZProperty* const colors[4] = {mProperties->GetEmissiveProperty(), mProperties->GetAmbientProperty(),
-                                  mProperties->GetDiffuseProperty(), mProperties->GetSpecularProperty()};
-    ZProperty* const factors[3] = {mProperties->GetOpacityProperty(), mProperties->GetReflectivityProperty(),
-                                   mProperties->GetShininessProperty()};
-    for (int i = 0; i < 7; ++i)
+    ZVyxTakeNodeContainer* linker = defaults || strcasecmp(takeNode->GetName(), "Default") == 0 ? this : nullptr;
+    for (int i = 0, curve = 0; i < 7; ++i)
     {
-        ZProperty* property = i < 4 ? colors[i] : factors[i - 4];
+        ZProperty* property = mProperties->GetChannelProperty(i);
+        if (!property) return;
         double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
         property->GetValueAsDoubles(values);
+        for (int c = 0; defaults && c < (i < 4 ? 3 : 1); ++c) values[c] = defaults[curve++];
         property->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
         property->ModifyFlag(ZProperty::kStateAnimated, true);
         const ZVyxChannelSpec spec{property->GetName(), i < 4 ? "Color" : "Number", 1, values, i < 4, property};
@@ -121,8 +204,25 @@ void ZVyxMaterial::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
     }
 }
 
+bool ZVyxMaterial::DefaultsPending() const
+{
+    const ZVyxTakeNode* take = GetDefaultTakeNode();
+    return take && take->IsFillPending();
+}
+
+void ZVyxMaterial::SetPendingDefault(int curve, int index, int component, double value)
+{
+    mPendingDefaults[curve] = static_cast<float>(value);
+    mProperties->WriteChannelComponent(index, component, mPendingDefaults[curve]);
+}
+
 void ZVyxMaterial::SetColorValues(EColor which, const double* rgb)
 {
+    if (DefaultsPending())
+    {
+        for (int i = 0; i < 3; ++i) SetPendingDefault(which * 3 + i, which, i, rgb[i]);
+        return;
+    }
     ZVyxTakeNode* take = GetDefaultTakeNode();
     if (!take) return;
     ZFCurve* curves[3];
@@ -135,6 +235,11 @@ void ZVyxMaterial::GetColorValues(EColor which, double* rgb) const
     ZVyxTakeNode* take = GetDefaultTakeNode();
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     if (!take) return;
+    if (take->IsFillPending())
+    {
+        for (int i = 0; i < 3; ++i) rgb[i] = mPendingDefaults[which * 3 + i];
+        return;
+    }
     ZFCurve* curves[3];
     ColorCurves(take, which, curves);
     GetVectorDefaults(curves[0], curves[1], curves[2], rgb);
@@ -179,38 +284,51 @@ ZFCurve* ZVyxMaterial::FactorCurve(EFactor which) const
     }
 }
 
+void ZVyxMaterial::SetFactor(EFactor which, double curveValue)
+{
+    if (DefaultsPending())
+    {
+        SetPendingDefault(12 + which, 4 + which, 0, curveValue);
+    }
+    else if (ZFCurve* curve = FactorCurve(which))
+        curve->SetValue(static_cast<float>(curveValue));
+}
+
+double ZVyxMaterial::GetFactor(EFactor which) const
+{
+    if (DefaultsPending()) return mPendingDefaults[12 + which];
+    const ZFCurve* curve = FactorCurve(which);
+    return curve ? curve->GetValue() : 0.0;
+}
+
 void ZVyxMaterial::SetOpacity(double value)
 {
-    if (ZFCurve* curve = FactorCurve(eOpacity)) curve->SetValue(static_cast<float>(Clamp01(value)));
+    SetFactor(eOpacity, Clamp01(value));
 }
 
 double ZVyxMaterial::GetOpacity() const
 {
-    const ZFCurve* curve = FactorCurve(eOpacity);
-    return curve ? curve->GetValue() : 0.0;
+    return GetFactor(eOpacity);
 }
 
 void ZVyxMaterial::SetReflectivity(double value)
 {
-    if (ZFCurve* curve = FactorCurve(eReflectivity)) curve->SetValue(static_cast<float>(Clamp01(value)));
+    SetFactor(eReflectivity, Clamp01(value));
 }
 
 double ZVyxMaterial::GetReflectivity() const
 {
-    const ZFCurve* curve = FactorCurve(eReflectivity);
-    return curve ? curve->GetValue() : 0.0;
+    return GetFactor(eReflectivity);
 }
 
 void ZVyxMaterial::SetShininess(double value)
 {
-    if (ZFCurve* curve = FactorCurve(eShininess))
-        curve->SetValue(static_cast<float>(Clamp01(value) * kShininessScale));
+    SetFactor(eShininess, Clamp01(value) * kShininessScale);
 }
 
 double ZVyxMaterial::GetShininess() const
 {
-    const ZFCurve* curve = FactorCurve(eShininess);
-    return curve ? Clamp01(curve->GetValue() / kShininessScale) : 0.0;
+    return Clamp01(GetFactor(eShininess) / kShininessScale);
 }
 
 bool ZVyxMaterial::IsDuplicateOf(const ZVyxMaterial& other) const

@@ -35,18 +35,30 @@ public:
     bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
                      void* data) override;
 
+    // A setter and a getter per property, on its own stored value; the property object, made
+    // with the others on first use.
 #define VYX_MATERIAL_PROPERTY_ACCESSORS(T, Name)                                                             \
     virtual void Set##Name(T value) { mValue##Name = value; }                                                 \
     virtual T Get##Name() { return mValue##Name; }                                                            \
-    ZProperty* Get##Name##Property() { return &mProperty##Name; }
+    ZProperty* Get##Name##Property();
     VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_ACCESSORS)
     VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_ACCESSORS)
 #undef VYX_MATERIAL_PROPERTY_ACCESSORS
 
+    // The properties in channel order: the four colours, then the three factors.
+    ZProperty* GetChannelProperty(int index);
+    // Writes a component of a property as a link from its curve would: through the property once
+    // made, straight into the stored value before.
+    void WriteChannelComponent(int index, int component, double value);
+
 private:
-#define VYX_MATERIAL_PROPERTY_MEMBERS(T, Name)                                                               \
-    ZPropertyTemplate<T> mProperty##Name;                                                                     \
-    T mValue##Name{};
+    // The property objects, made when the property array is first read or changed: a material
+    // nobody animates, connects or lists is read and written through its stored values alone.
+    struct BoundProperties;
+    void MakeDeferredProperties() override;
+
+    BoundProperties* mBound = nullptr;
+#define VYX_MATERIAL_PROPERTY_MEMBERS(T, Name) T mValue##Name{};
     VYX_MATERIAL_COLOR_PROPERTIES(VYX_MATERIAL_PROPERTY_MEMBERS)
     VYX_MATERIAL_NUMBER_PROPERTIES(VYX_MATERIAL_PROPERTY_MEMBERS)
 #undef VYX_MATERIAL_PROPERTY_MEMBERS
@@ -128,15 +140,30 @@ private:
         eReflectivity,
         eShininess
     };
+    // The default take's channels, made when first used from the defaults kept meanwhile.
+    static void FillDefaultTake(void* owner, ZVyxTakeNode* take);
+    void AddChannels(ZVyxTakeNode* takeNode, const float* defaults);
+    // True while the default take waits for its channels: mPendingDefaults stands for its curves.
+    bool DefaultsPending() const;
+    // Sets a pending curve default as the curve would, its link writing it into component of the
+    // property of channel index.
+    void SetPendingDefault(int curve, int index, int component, double value);
     void SetColorValues(EColor which, const double* rgb);
     void GetColorValues(EColor which, double* rgb) const;
     void SetColor(EColor which, const ZVyxColor& c);
     ZVyxColor GetColor(EColor which) const;
     ZFCurve* FactorCurve(EFactor which) const;
+    // A factor's curve default (shininess times 128), pending or not.
+    void SetFactor(EFactor which, double curveValue);
+    double GetFactor(EFactor which) const;
 
     ZErrorStatus mError;
     ZString mShadingModel;
     bool mMultiLayer = false;
     ZVyxMaterialProperties* mProperties = nullptr;
+    // Red, green, blue of each colour, then opacity, reflectivity and shininess as the curve
+    // holds it (times 128).
+    static constexpr int kCurveCount = 15;
+    float mPendingDefaults[kCurveCount] = {};
 };
 } // namespace vyxplugins_200602

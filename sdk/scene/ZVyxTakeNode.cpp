@@ -47,6 +47,22 @@ ZVyxTakeNode::ZVyxTakeNode(const char* name)
 {
 }
 
+ZVyxTakeNode::ZVyxTakeNode(const char* name, FillFunction fill, void* owner)
+    : mName(name ? name : ""), mRoot(nullptr), mError(kTakeNodeErrors, eErrorCount), mFill(fill), mFillOwner(owner)
+{
+}
+
+void ZVyxTakeNode::Fill() const
+{
+    if (mCopy) ExpandCopy();
+    // A take made waiting has no root yet, nor one whose fill was cancelled.
+    if (!mRoot) mRoot = MakeRoot();
+    if (!mFill || !mRoot) return;
+    const FillFunction fill = mFill;
+    mFill = nullptr;
+    fill(mFillOwner, const_cast<ZVyxTakeNode*>(this));
+}
+
 ZVyxTakeNode::ZVyxTakeNode(const ZVyxTakeNode& other)
     : ZHookAllocated(other), mName(other.mName), mRoot(nullptr), mError(kTakeNodeErrors, eErrorCount)
 {

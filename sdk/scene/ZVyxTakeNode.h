@@ -43,6 +43,8 @@ public:
     };
 
     explicit ZVyxTakeNode(const char* name);
+    // A take whose tree, root included, is made on first use, by the fill (see SetPendingFill).
+    ZVyxTakeNode(const char* name, void (*fill)(void* owner, ZVyxTakeNode* take), void* owner);
     // A deep copy of the other's channel tree, with its time warps referenced again.
     ZVyxTakeNode(const ZVyxTakeNode& other);
     // The same copy, made of other's tree as it is now when first used (see GetPendingCopy); null
@@ -56,7 +58,7 @@ public:
     // The channel tree; one whose channels are made on first use is filled first.
     ZFCurveNode* GetCurveNode() const
     {
-        Fill();
+        if (mCopy || mFill || !mRoot) Fill();
         return mRoot;
     }
 
@@ -159,14 +161,7 @@ private:
     ZFCurve* GetCurveOfDataType(const char* typeName);
     ZFCurve* GetSourceCurve(const ZVyxObject* source, const char* suffix, const char* component);
     ZFCurve* NotFound();
-    void Fill() const
-    {
-        if (mCopy) ExpandCopy();
-        if (!mFill) return;
-        const FillFunction fill = mFill;
-        mFill = nullptr;
-        fill(mFillOwner, const_cast<ZVyxTakeNode*>(this));
-    }
+    void Fill() const;
 
     ZVyxTakeNode(const char* name, ZFCurveNodeSnapshot* copy);
     void ExpandCopy() const;

@@ -336,13 +336,12 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNod
         Report(kTakeNodeAlreadyExists);
         return nullptr;
     }
-    ZVyxTakeNode* take = new ZVyxTakeNode("Default");
-    if (!take || !take->GetCurveNode() || mTakeNodes.Add(take) < 0)
+    ZVyxTakeNode* take = new ZVyxTakeNode("Default", fill, owner);
+    if (!take || mTakeNodes.Add(take) < 0)
     {
         delete take;
         return nullptr;
     }
-    take->SetPendingFill(fill, owner);
     mCurrentTake = 0;
     TakesChanged();
     return take;
@@ -859,50 +858,48 @@ void ZVyxTakeNodeContainer::PropertyLinkCallback(ZFCurve* curve, ZFCurveEvent* e
 {
     ZVyxPropertyLink* link = static_cast<ZVyxPropertyLink*>(data);
     if (!curve || !event || !link) return;
-    ZProperty* property = link->mProperty;
-    const int component = link->mComponent;
-    if ((event->mEventType & KFCURVEEVENT_CANDIDATE) && property)
-    {
-        const double v = curve->GetValue();
-        double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
-        if (ZDataType* type = property->GetDataType())
-        {
-            if (type->GetValueSize() <= 32 && component >= 0 && type->GetComponentCount() > component &&
-                component < 4 && property->GetValueAsDoubles(values))
-            {
-                values[component] = v;
-                property->SetValueAsDoubles(values);
-            }
-        }
-        else
-        {
-            switch (property->GetPropertyType())
-            {
-            case ePropertyTypeInt:
-            case ePropertyTypeBool:
-            case ePropertyTypeEnum: property->SetValueAsInt(static_cast<int>(v)); break;
-            case ePropertyTypeFloat:
-            case ePropertyTypeDouble: property->SetValueAsDouble(v); break;
-            case ePropertyTypeVector4D:
-            case ePropertyTypeVector3D:
-            case ePropertyTypeColorRGB:
-            case ePropertyTypeColorRGBA:
-                if (component >= 0 && component < ZProperty::DoubleCount(property->GetPropertyType()) &&
-                    property->GetValueAsDoubles(values))
-                {
-                    values[component] = v;
-                    property->SetValueAsDoubles(values);
-                }
-                break;
-            default: break;
-            }
-        }
-    }
+    if (event->mEventType & KFCURVEEVENT_CANDIDATE) WriteLinkedValue(link->mProperty, link->mComponent, curve->GetValue());
     if ((event->mEventType & KFCURVEEVENT_DESTROY) && link->mOwner)
     {
         // The curve is going: forget it before unregistering from it.
         link->mCurve = nullptr;
         link->mOwner->RemovePropertyLink(link);
+    }
+}
+
+void ZVyxTakeNodeContainer::WriteLinkedValue(ZProperty* property, int component, double v)
+{
+    if (!property) return;
+    double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+    if (ZDataType* type = property->GetDataType())
+    {
+        if (type->GetValueSize() <= 32 && component >= 0 && type->GetComponentCount() > component && component < 4 &&
+            property->GetValueAsDoubles(values))
+        {
+            values[component] = v;
+            property->SetValueAsDoubles(values);
+        }
+        return;
+    }
+    switch (property->GetPropertyType())
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeBool:
+    case ePropertyTypeEnum: property->SetValueAsInt(static_cast<int>(v)); break;
+    case ePropertyTypeFloat:
+    case ePropertyTypeDouble: property->SetValueAsDouble(v); break;
+    case ePropertyTypeVector4D:
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
+    case ePropertyTypeColorRGBA:
+        if (component >= 0 && component < ZProperty::DoubleCount(property->GetPropertyType()) &&
+            property->GetValueAsDoubles(values))
+        {
+            values[component] = v;
+            property->SetValueAsDoubles(values);
+        }
+        break;
+    default: break;
     }
 }
 } // namespace vyxplugins_200602

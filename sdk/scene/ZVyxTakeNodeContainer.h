@@ -112,6 +112,8 @@ public:
     }
     static void PropertyLinkCallback(ZFCurve* curve, vyxplugins_200602_ZFCurve::ZFCurveEvent* event,
                                      void* record);
+    // What a link does with a new default of its curve: the property's component takes it.
+    static void WriteLinkedValue(ZProperty* property, int component, double value);
 
     // "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" live in the channels "T", "R" and "S".
     static ZString GetPropertyChannelName(const char* propertyName);
@@ -154,7 +156,8 @@ private:
     static void TakesChanged() { sTakeStamp.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> sTakeStamp{1};
 
-    ZDynamicArrayTemplate<ZVyxTakeNode*> mTakeNodes{16};
+    // Most objects have one take: room for a few at a time.
+    ZDynamicArrayTemplate<ZVyxTakeNode*> mTakeNodes{4};
     ZDynamicArrayTemplate<ZVyxPropertyLink*> mLinks{16};
     int mCurrentTake = -1;
     ZErrorStatus* mError;

@@ -35,11 +35,6 @@ ZString WithoutTrailingNumber(const char* name)
         --length;
     return ZString(name, static_cast<int>(length));
 }
-
-void SetVectorProperty(ZProperty* property, const ZgeTVector& v)
-{
-    if (property) property->SetValueAsDoubles(v.GetConstData());
-}
 } // namespace
 
 // ---------------------------------------------------------------- properties
@@ -47,26 +42,62 @@ void SetVectorProperty(ZProperty* property, const ZgeTVector& v)
 VYX_DEFINE_CLASS_IDENTITY(ZVyxTextureProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxTextureProperties,
                           ZClassInfoOf_ZVyxTextureProperties)
 
+struct ZVyxTextureProperties::BoundProperties : public ZHookAllocated
+{
+#define VYX_TEXTURE_PROPERTY_OBJECT(T, Name) ZPropertyTemplate<T> mProperty##Name;
+    VYX_TEXTURE_BOUND_PROPERTIES(VYX_TEXTURE_PROPERTY_OBJECT)
+#undef VYX_TEXTURE_PROPERTY_OBJECT
+};
+
 ZVyxTextureProperties::ZVyxTextureProperties(ZVyxTexture* owner) : ZVyxOwnedProperties(owner)
 {
+    mValueTextureRotationPivot = ZgeTVector(0.0, 0.0, 0.0, 1.0);
+    mValueTextureScalingPivot = ZgeTVector(0.0, 0.0, 0.0, 1.0);
+    DeferProperties();
+}
+
+ZVyxTextureProperties::~ZVyxTextureProperties()
+{
+    TearDown();
+    delete mBound;
+    mBound = nullptr;
+}
+
+void ZVyxTextureProperties::MakeDeferredProperties()
+{
+    if (mBound) return;
+    mBound = new BoundProperties;
+    if (!mBound) return;
+    BoundProperties& b = *mBound;
+    // In the list's order: the animatable values, the bound ones, the video.
     mTranslation = CreateAnimatedProperty(this, "Translation", "Vector", true);
     mRotation = CreateAnimatedProperty(this, "Rotation", "Vector", true);
     mScaling = CreateAnimatedProperty(this, "Scaling", "Vector", true);
     mTextureAlpha = CreateAnimatedProperty(this, "Texture alpha", "Number", true);
+    // The values set meanwhile, as the setters would have set them.
+    for (int i = 0; i < 4; ++i)
+        if (ZProperty* property = TransformProperty(i))
+        {
+            if (i < 3)
+                property->SetValueAsDoubles(mTransformValues + 3 * i);
+            else
+                property->SetValueAsDouble(mTransformValues[9]);
+        }
+    int at = GetMadePropertyCount();
 #define VYX_TEXTURE_PROPERTY_BIND(T, Name)                                                                   \
-    mProperty##Name.BindTo(#Name, this, &ZVyxTextureProperties::Get##Name, &ZVyxTextureProperties::Set##Name); \
-    AddProperty(&mProperty##Name);
+    b.mProperty##Name.BindTo(#Name, this, &ZVyxTextureProperties::Get##Name, &ZVyxTextureProperties::Set##Name); \
+    InsertDeclaredProperty(at++, &b.mProperty##Name);
     VYX_TEXTURE_BOUND_PROPERTIES(VYX_TEXTURE_PROPERTY_BIND)
 #undef VYX_TEXTURE_PROPERTY_BIND
     const struct
     {
         ZProperty* mProperty;
         const char* (ZVyxTextureProperties::*mNames)(int);
-    } enums[] = {{&mPropertyTextureTypeUse, &ZVyxTextureProperties::GetTextureUseName},
-                 {&mPropertyCurrentTextureBlendMode, &ZVyxTextureProperties::GetBlendModeName},
-                 {&mPropertyCurrentMappingType, &ZVyxTextureProperties::GetMappingTypeName},
-                 {&mPropertyWrapModeU, &ZVyxTextureProperties::GetWrapModeName},
-                 {&mPropertyWrapModeV, &ZVyxTextureProperties::GetWrapModeName}};
+    } enums[] = {{&b.mPropertyTextureTypeUse, &ZVyxTextureProperties::GetTextureUseName},
+                 {&b.mPropertyCurrentTextureBlendMode, &ZVyxTextureProperties::GetBlendModeName},
+                 {&b.mPropertyCurrentMappingType, &ZVyxTextureProperties::GetMappingTypeName},
+                 {&b.mPropertyWrapModeU, &ZVyxTextureProperties::GetWrapModeName},
+                 {&b.mPropertyWrapModeV, &ZVyxTextureProperties::GetWrapModeName}};
     for (const auto& e : enums)
     {
         e.mProperty->SetPropertyType(ePropertyTypeEnum);
@@ -75,13 +106,38 @@ ZVyxTextureProperties::ZVyxTextureProperties(ZVyxTexture* owner) : ZVyxOwnedProp
     mVideoProperty = CreateObjectListProperty(this, "VideoProperty", false, ZClassIdOf_ZVyxTextureProperties, 1,
                                               ZPlug::kAcceptsSources, 0);
     if (mVideoProperty) mVideoProperty->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxTextureProperties), 0);
-    mValueTextureRotationPivot = ZgeTVector(0.0, 0.0, 0.0, 1.0);
-    mValueTextureScalingPivot = ZgeTVector(0.0, 0.0, 0.0, 1.0);
 }
 
-ZVyxTextureProperties::~ZVyxTextureProperties()
+ZProperty* ZVyxTextureProperties::TransformProperty(int index) const
 {
-    TearDown();
+    ZProperty* const properties[4] = {mTranslation, mRotation, mScaling, mTextureAlpha};
+    return properties[index];
+}
+
+void ZVyxTextureProperties::SetTransformValue(int index, const double* values)
+{
+    ZProperty* property = ArePropertiesDeferred() ? nullptr : TransformProperty(index);
+    if (ArePropertiesDeferred())
+        for (int i = 0; i < (index < 3 ? 3 : 1); ++i) mTransformValues[3 * index + i] = values[i];
+    else if (property && index < 3)
+        property->SetValueAsDoubles(values);
+    else if (property)
+        property->SetValueAsDouble(values[0]);
+}
+
+void ZVyxTextureProperties::GetTransformValue(int index, double* values) const
+{
+    ZProperty* property = ArePropertiesDeferred() ? nullptr : TransformProperty(index);
+    if (ArePropertiesDeferred())
+        for (int i = 0; i < (index < 3 ? 3 : 1); ++i) values[i] = mTransformValues[3 * index + i];
+    else if (property && index < 3)
+    {
+        double read[ZProperty::kValueBufferSize / sizeof(double)] = {};
+        property->GetValueAsDoubles(read);
+        for (int i = 0; i < 3; ++i) values[i] = read[i];
+    }
+    else
+        values[0] = property ? property->GetValueAsDouble() : 1.0;
 }
 
 const char* ZVyxTextureProperties::GetTextureUseName(int value)
@@ -129,12 +185,15 @@ ZVyxTexture::ZVyxTexture(ZVyxSdkManager* manager, const char* name)
     : ZVyxTakeNodeContainer(manager, name, &GetError())
 {
     mProperties = new ZVyxTextureProperties(this);
-    CreateDefaultTakeNode();
+    // A texture nobody animates pays for no channels: its default take makes them when first
+    // used, from the defaults its curves would hold by then, kept here meanwhile.
+    CreateDefaultTakeNodeOnFirstUse(&ZVyxTexture::FillDefaultTake, this);
     InitDefaults();
 }
 
 ZVyxTexture::~ZVyxTexture()
 {
+    CancelPendingTakeNodeFills();
     DestroyOwnProperties(mProperties);
 }
 
@@ -145,14 +204,32 @@ ZVyxProperty* ZVyxTexture::CreatePropertyHandle(ZProperty* property)
 
 void ZVyxTexture::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
+    static const float kInitial[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    AddChannels(takeNode, kInitial);
+}
+
+void ZVyxTexture::FillDefaultTake(void* owner, ZVyxTakeNode* take)
+{
+    ZVyxTexture* texture = static_cast<ZVyxTexture*>(owner);
+    texture->AddChannels(take, texture->mPendingDefaults);
+}
+
+void ZVyxTexture::AddChannels(ZVyxTakeNode* takeNode, const float* defaults)
+{
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
-    const double zeros[3] = {0.0, 0.0, 0.0};
-    const double ones[3] = {1.0, 1.0, 1.0};
-    const ZVyxChannelSpec channels[] = {{"Translation", "Translation", 1, zeros, true, nullptr},
-                                        {"Rotation", "Rotation", 2, zeros, true, nullptr},
-                                        {"Scaling", "Scaling", 3, ones, true, nullptr},
-                                        {"Alpha", "Number", 1, ones, false, nullptr}};
+    double values[10];
+    for (int i = 0; i < 10; ++i) values[i] = defaults[i];
+    const ZVyxChannelSpec channels[] = {{"Translation", "Translation", 1, values, true, nullptr},
+                                        {"Rotation", "Rotation", 2, values + 3, true, nullptr},
+                                        {"Scaling", "Scaling", 3, values + 6, true, nullptr},
+                                        {"Alpha", "Number", 1, values + 9, false, nullptr}};
     for (const ZVyxChannelSpec& channel : channels) AddTakeChannel(root, channel, nullptr);
+}
+
+bool ZVyxTexture::DefaultsPending() const
+{
+    const ZVyxTakeNode* take = DefaultTake();
+    return take && take->IsFillPending();
 }
 
 ZVyxVideo* ZVyxTexture::GetConnectedVideo() const
@@ -293,18 +370,27 @@ void ZVyxTexture::GetVectorCurves(EVectorChannel which, ZFCurve* curves[3]) cons
 
 void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
 {
-    ZFCurve* curves[3];
-    GetVectorCurves(which, curves);
-    SetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
-    if (!mProperties) return;
-    ZProperty* const properties[3] = {mProperties->GetTranslation(), mProperties->GetRotation(),
-                                      mProperties->GetScaling()};
-    SetVectorProperty(properties[which], v);
+    if (DefaultsPending())
+    {
+        for (int i = 0; i < 3; ++i) mPendingDefaults[which * 3 + i] = static_cast<float>(v.mData[i]);
+    }
+    else
+    {
+        ZFCurve* curves[3];
+        GetVectorCurves(which, curves);
+        SetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
+    }
+    if (mProperties) mProperties->SetTransformValue(which, v.mData);
 }
 
 ZgeTVector ZVyxTexture::GetDefaultVector(EVectorChannel which) const
 {
     ZgeTVector v(0.0, 0.0, 0.0, 1.0);
+    if (DefaultsPending())
+    {
+        for (int i = 0; i < 3; ++i) v.mData[i] = mPendingDefaults[which * 3 + i];
+        return v;
+    }
     ZFCurve* curves[3];
     GetVectorCurves(which, curves);
     if (curves[0] || curves[1] || curves[2]) GetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
@@ -343,14 +429,18 @@ ZgeTVector ZVyxTexture::GetDefaultScalingVector() const
 
 void ZVyxTexture::SetDefaultAlpha(double alpha)
 {
-    if (ZVyxTakeNode* take = DefaultTake())
+    if (DefaultsPending())
+        mPendingDefaults[9] = static_cast<float>(alpha);
+    else if (ZVyxTakeNode* take = DefaultTake())
         if (ZFCurve* curve = take->GetAlpha()) curve->SetValue(static_cast<float>(alpha));
-    if (mProperties && mProperties->GetTextureAlpha()) mProperties->GetTextureAlpha()->SetValueAsDouble(alpha);
+    if (mProperties) mProperties->SetTransformValue(3, &alpha);
 }
 
 double ZVyxTexture::GetDefaultAlpha() const
 {
-    return mProperties && mProperties->GetTextureAlpha() ? mProperties->GetTextureAlpha()->GetValueAsDouble() : 1.0;
+    double alpha = 1.0;
+    if (mProperties) mProperties->GetTransformValue(3, &alpha);
+    return alpha;
 }
 
 void ZVyxTexture::InitDefaults()

@@ -47,11 +47,17 @@ public:
     VYX_TEXTURE_BOUND_PROPERTIES(VYX_TEXTURE_PROPERTY_ACCESSORS)
 #undef VYX_TEXTURE_PROPERTY_ACCESSORS
 
-    ZProperty* GetTranslation() const { return mTranslation; }
-    ZProperty* GetRotation() const { return mRotation; }
-    ZProperty* GetScaling() const { return mScaling; }
-    ZProperty* GetTextureAlpha() const { return mTextureAlpha; }
-    ZPropertyObjectList* GetVideoProperty() const { return mVideoProperty; }
+    // The property objects, all made together on first use (of these or of the list).
+    ZProperty* GetTranslation() const { return Made(mTranslation); }
+    ZProperty* GetRotation() const { return Made(mRotation); }
+    ZProperty* GetScaling() const { return Made(mScaling); }
+    ZProperty* GetTextureAlpha() const { return Made(mTextureAlpha); }
+    ZPropertyObjectList* GetVideoProperty() const { return Made(mVideoProperty); }
+
+    // The values of translation, rotation, scaling (three each) and alpha (one), by index 0 to 3:
+    // through the properties once made, their stored values before.
+    void SetTransformValue(int index, const double* values);
+    void GetTransformValue(int index, double* values) const;
 
     const char* GetTextureUseName(int value);
     const char* GetBlendModeName(int value);
@@ -59,13 +65,25 @@ public:
     const char* GetWrapModeName(int value);
 
 private:
+    // The property objects, made when the property array is first read or changed: most textures
+    // are read and written through their values alone.
+    struct BoundProperties;
+    void MakeDeferredProperties() override;
+    template <class P> P* Made(P* const& property) const
+    {
+        MakeDeferredPropertiesNow();
+        return property;
+    }
+    ZProperty* TransformProperty(int index) const;
+
+    BoundProperties* mBound = nullptr;
     ZProperty* mTranslation = nullptr;
     ZProperty* mRotation = nullptr;
     ZProperty* mScaling = nullptr;
     ZProperty* mTextureAlpha = nullptr;
-#define VYX_TEXTURE_PROPERTY_MEMBERS(T, Name)                                                                \
-    ZPropertyTemplate<T> mProperty##Name;                                                                     \
-    T mValue##Name{};
+    // Translation, rotation, scaling and alpha while their properties are not made.
+    double mTransformValues[10] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+#define VYX_TEXTURE_PROPERTY_MEMBERS(T, Name) T mValue##Name{};
     VYX_TEXTURE_BOUND_PROPERTIES(VYX_TEXTURE_PROPERTY_MEMBERS)
 #undef VYX_TEXTURE_PROPERTY_MEMBERS
     ZPropertyObjectList* mVideoProperty = nullptr;
@@ -203,6 +221,11 @@ private:
     void SetDefaultVector(EVectorChannel which, const ZgeTVector& v);
     ZgeTVector GetDefaultVector(EVectorChannel which) const;
     ZVyxTakeNode* DefaultTake() const { return GetDefaultTakeNode(); }
+    // The default take's channels, made when first used from the defaults kept meanwhile.
+    static void FillDefaultTake(void* owner, ZVyxTakeNode* take);
+    void AddChannels(ZVyxTakeNode* takeNode, const float* defaults);
+    // True while the default take waits for its channels: mPendingDefaults stands for its curves.
+    bool DefaultsPending() const;
     void UpdateCurrentMappingType();
 
     int mCropping[4] = {0, 0, 0, 0};
@@ -216,5 +239,7 @@ private:
     ZgeVector2 mUVScaling{1.0, 1.0};
     ZgeVector2 mUVTranslation;
     ZVyxTextureProperties* mProperties = nullptr;
+    // X, Y, Z of translation, rotation and scaling, then alpha.
+    float mPendingDefaults[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
 } // namespace vyxplugins_200602

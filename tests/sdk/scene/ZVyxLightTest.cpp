@@ -266,3 +266,25 @@ TEST_F(ZVyxLightTest, CopyingANodeCopiesItsCameraOrLight)
     EXPECT_EQ(copy->GetCamera(), kept);
     EXPECT_EQ(kept->GetNearPlane(), 43.0);
 }
+
+TEST_F(ZVyxLightTest, SwitchesSetBeforeTheirPropertiesAreMadeAreTheirValues)
+{
+    ZVyxLight* light = mManager->CreateLight();
+    light->SetLightType(ZVyxLight::eSPOT);
+    light->SetCastLightOnObject(false);
+    light->SetDrawFrontFacingVolumetricLight(true);
+    // The gobo and the four animatable values only, until someone reads the list.
+    EXPECT_EQ(light->GetProperties()->GetMadePropertyCount(), 5);
+    ZDynamicArrayTemplate<ZProperty*> list;
+    light->GetPropertyList(list);
+    ASSERT_EQ(list.GetCount(), 10);
+    const double expected[5] = {ZVyxLight::eSPOT, 0, 1, 1, 1};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_STREQ(list[i]->GetName(), kLightRows[i].name);
+        EXPECT_EQ(list[i]->GetValueAsDouble(), expected[i]) << kLightRows[i].name;
+    }
+    // Through the property, once made, into the stored value.
+    list[3]->SetValueAsInt(0);
+    EXPECT_FALSE(light->GetDrawGroundProjection());
+}

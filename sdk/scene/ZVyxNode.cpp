@@ -219,6 +219,24 @@ void ZVyxNode::ResetTransformProperties()
     if (mProperties) mProperties->ResetTransformValues();
 }
 
+bool ZVyxNode::IsDefaultTakeAsBuilt() const
+{
+    const ZVyxTakeNode* take = GetDefaultTakeNode();
+    if (!take || !take->IsFillPending() || !mProperties) return false;
+    static const double kBuilt[3] = {0.0, 0.0, 1.0};
+    ZProperty* const vectors[3] = {mProperties->GetLclTranslation(), mProperties->GetLclRotation(),
+                                   mProperties->GetLclScaling()};
+    for (int v = 0; v < 3; ++v)
+    {
+        double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+        if (!vectors[v] || !vectors[v]->GetValueAsDoubles(values)) return false;
+        for (int i = 0; i < 3; ++i)
+            if (values[i] != kBuilt[v]) return false;
+    }
+    ZProperty* visibility = mProperties->GetVisibility();
+    return visibility && visibility->GetValueAsDouble() == 1.0;
+}
+
 // ---------------------------------------------------------------- channels
 
 ZFCurveNode* ZVyxNode::CreateTransformChannel(ZFCurveBlock* block, ZFCurveNode* transform, const char* name,

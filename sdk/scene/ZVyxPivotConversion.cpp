@@ -23,6 +23,11 @@ bool Near(const ZgeTVector& a, double x, double y, double z)
     return std::fabs(a[0] - x) <= 1e-6 && std::fabs(a[1] - y) <= 1e-6 && std::fabs(a[2] - z) <= 1e-6;
 }
 
+bool IsZero(const ZgeTVector& a)
+{
+    return a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0;
+}
+
 bool NearVector(const ZgeTVector& a, const ZgeTVector& b)
 {
     return Near(a, b[0], b[1], b[2]);
@@ -133,10 +138,23 @@ void ComposeSnapshot(ZVyxTransformSnapshot& snapshot)
 
 // ---------------------------------------------------------------- properties and pivot set 0
 
+void ZVyxNode::MakeTransform() const
+{
+    mTransform = new ZVyxNodeTransform(const_cast<ZVyxNode*>(this));
+    if (!mTransform || !mResetLimitsPending) return;
+    mResetLimitsPending = false;
+    // A fresh state bounds scaling by one; reset properties hold zero there as everywhere.
+    for (ZVyxLimitRecord& record : mTransform->mState.mLimits)
+    {
+        record.SetMinimum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+        record.SetMaximum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+    }
+}
+
 void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
 {
     ZVyxNodeProperties* p = mProperties;
-    if (!p || !Transform()) return;
+    if (!p) return;
     const bool quaternion = p->GetQuaternionInterpolate();
     const bool changed =
         !Near(p->GetRotationOffset(), 0, 0, 0) || !Near(p->GetRotationPivot(), 0, 0, 0) ||
@@ -186,6 +204,17 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
             if (bits[i]) flags |= 1u << i;
         return flags;
     };
+    // Reset properties give a node without a transform nothing to take now: it takes their
+    // limits when something first makes it.
+    bool reset = !changed && !mTransform;
+    for (int c = 0; c < 3 && reset; ++c)
+        reset = flagsOf(wanted[c]) == 0 && IsZero(wanted[c].minimum) && IsZero(wanted[c].maximum);
+    if (reset)
+    {
+        mResetLimitsPending = true;
+        return;
+    }
+    if (!Transform()) return;
     bool same = true;
     for (int c = 0; c < 3 && same; ++c)
     {

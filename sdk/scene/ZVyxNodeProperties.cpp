@@ -53,10 +53,35 @@ struct ZVyxNodeProperties::BoundProperties : public ZHookAllocated
 #undef VYX_NODE_PROPERTY_OBJECT
 };
 
+const ZVyxNodeProperties::BoundValues& ZVyxNodeProperties::GetNewValues()
+{
+    static const BoundValues values = []
+    {
+        BoundValues v;
+        v.mShow = true;
+        v.mNegativePercentShapeSupport = true;
+        const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
+        for (ZgeTVector* vector :
+             {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,
+              &v.mScalingPivotUpdateOffset, &v.mTranslationMin, &v.mTranslationMax, &v.mRotationMin, &v.mRotationMax,
+              &v.mScalingMin, &v.mScalingMax, &v.mPreRotation, &v.mPostRotation, &v.mGeometricTranslation,
+              &v.mGeometricRotation})
+            *vector = zero;
+        v.mGeometricScaling = ZgeTVector(1.0, 1.0, 1.0, 1.0);
+        v.mAxisLen = 10.0;
+        return v;
+    }();
+    return values;
+}
+
+ZVyxNodeProperties::BoundValues* ZVyxNodeProperties::OwnValues()
+{
+    if (!mValues) mValues = ZNew<BoundValues>(GetNewValues());
+    return mValues;
+}
+
 ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
 {
-    mValues.mShow = true;
-    mValues.mNegativePercentShapeSupport = true;
 
     mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation", true);
     mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation", true);
@@ -74,6 +99,8 @@ ZVyxNodeProperties::~ZVyxNodeProperties()
     TearDown();
     delete mBound;
     mBound = nullptr;
+    ZDelete(mValues);
+    mValues = nullptr;
 }
 
 void ZVyxNodeProperties::MakeDeferredProperties()
@@ -231,8 +258,9 @@ ZProperty* ZVyxNodeProperties::GetBoundObject(int index)
 
 void ZVyxNodeProperties::ResetTransformValues()
 {
-    // Straight into the values: the setters store without events.
-    BoundValues& v = mValues;
+    // Straight into the values: the setters store without events. A new node's are reset.
+    if (!mValues) return;
+    BoundValues& v = *mValues;
     const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
     for (ZgeTVector* vector :
          {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,

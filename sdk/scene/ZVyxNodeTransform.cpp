@@ -172,7 +172,8 @@ void ZVyxNode::ApplyPivotSet(int set)
 void ZVyxNode::SetTransformInheritType(int type)
 {
     if (mProperties) mProperties->SetInheritType(type);
-    if (Transform()) Transform()->mState.mInheritType = type;
+    // A transform made later starts with the first type: it need not be made for that one.
+    if ((mTransform || type != 0) && Transform()) Transform()->mState.mInheritType = type;
 }
 
 void ZVyxNode::GetTransformInheritType(int& type) const

@@ -688,15 +688,12 @@ bool ZVyxNode::SetUpVectorNode(ZVyxNode* target)
 ZVyxNode* ZVyxNode::GetLookAtNode() const
 {
     // References not made yet hold no target.
-    return mProperties && !mProperties->AreBoundPropertiesDeferred() ? FirstNodeSource(mProperties->GetLookAtProperty())
-                                                                      : nullptr;
+    return mProperties ? FirstNodeSource(mProperties->GetMadeLookAtProperty()) : nullptr;
 }
 
 ZVyxNode* ZVyxNode::GetUpVectorNode() const
 {
-    return mProperties && !mProperties->AreBoundPropertiesDeferred()
-               ? FirstNodeSource(mProperties->GetUpVectorProperty())
-               : nullptr;
+    return mProperties ? FirstNodeSource(mProperties->GetMadeUpVectorProperty()) : nullptr;
 }
 
 // ---------------------------------------------------------------- visibility and display

@@ -120,10 +120,15 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     InsertDeclaredProperty(at++, &b.mProperty##Name);                                                         \
     b.mProperty##Name.InitStateFlags(flags);
     VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_BIND)
+    // References made before stand there already.
     for (ZPropertyObjectList** list : {&mLookAt, &mUpVector})
     {
-        *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
-        if (*list) InsertDeclaredProperty(at++, *list);
+        if (!*list)
+        {
+            *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
+            if (*list) InsertDeclaredProperty(at, *list);
+        }
+        if (*list) ++at;
     }
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_BIND)
 #undef VYX_NODE_PROPERTY_BIND
@@ -134,6 +139,24 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     b.mPropertyInheritType.SetPropertyType(ePropertyTypeEnum);
     b.mPropertyInheritType.GetInfo().SetEnumNameCallback(
         static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
+    mMakingBound = false;
+}
+
+void ZVyxNodeProperties::MakeReferences()
+{
+    if (!ArePropertiesDeferred()) return;
+    // Their arrival changes nothing the node's handles stand for, as with the bound ones.
+    mMakingBound = true;
+    int at = 0;
+    for (ZPropertyObjectList** list : {&mLookAt, &mUpVector})
+    {
+        if (!*list)
+        {
+            *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
+            if (*list) InsertDeclaredProperty(at, *list);
+        }
+        if (*list) ++at;
+    }
     mMakingBound = false;
 }
 

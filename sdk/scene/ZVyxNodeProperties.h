@@ -119,15 +119,24 @@ public:
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_ACCESSORS)
 #undef VYX_NODE_PROPERTY_ACCESSORS
 
-    ZPropertyObjectList* GetLookAtProperty() const
+    // The object references, made alone when the bound properties are not made yet (a target
+    // costs two lists, not the whole set); null when out of memory.
+    ZPropertyObjectList* GetLookAtProperty()
     {
-        MakeDeferredPropertiesNow();
+        MakeReferences();
         return mLookAt;
     }
-    ZPropertyObjectList* GetUpVectorProperty() const
+    ZPropertyObjectList* GetUpVectorProperty()
     {
-        MakeDeferredPropertiesNow();
+        MakeReferences();
         return mUpVector;
+    }
+    // The same as made so far (null before), for a reading that makes nothing.
+    ZPropertyObjectList* GetMadeLookAtProperty() const { return mLookAt; }
+    ZPropertyObjectList* GetMadeUpVectorProperty() const { return mUpVector; }
+    bool IsReference(const ZProperty* property) const
+    {
+        return property && (property == mLookAt || property == mUpVector);
     }
     ZProperty* GetLclTranslation() const { return mLclTranslation; }
     ZProperty* GetLclRotation() const { return mLclRotation; }
@@ -261,6 +270,8 @@ private:
     // nodes are built, placed and destroyed without anyone asking for them.
     struct BoundProperties;
     void MakeDeferredProperties() override;
+    // The references first in the array, ahead of the bound properties still to be made there.
+    void MakeReferences();
 
     ZVyxNode* mOwner;
     BoundProperties* mBound = nullptr;

@@ -930,8 +930,7 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
     if (Transform())
     {
         Transform()->ClearCaches();
-        Transform()->mLocalSnapshot.mStamp = -1;
-        Transform()->mGlobalSnapshot.mStamp = -1;
+        Transform()->ForgetSnapshots();
     }
     return *this;
 }

@@ -16,6 +16,16 @@ using namespace vyxplugins_200602_ZBaselib;
 using namespace vyxplugins_200602_ZFCurve;
 using namespace vyxtransform;
 
+ZVyxTransformSnapshots& ZVyxNodeTransform::Snapshots()
+{
+    if (!mSnapshots) mSnapshots = new ZVyxTransformSnapshots;
+    if (mSnapshots) return *mSnapshots;
+    // Without memory a spare, taken afresh, stands in: the snapshot is lost, nothing else is.
+    static thread_local ZVyxTransformSnapshots sSpare;
+    sSpare = ZVyxTransformSnapshots();
+    return sSpare;
+}
+
 void ZVyxNodeTransform::ClearCaches()
 {
     for (ZVyxLocalCacheEntry& entry : mCurrent) entry.mValid = false;

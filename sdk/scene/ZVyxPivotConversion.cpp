@@ -545,7 +545,7 @@ void ZVyxNode::CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, boo
 
 void ZVyxNode::SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s)
 {
-    ZVyxTransformSnapshot& snapshot = Transform()->mLocalSnapshot;
+    ZVyxTransformSnapshot& snapshot = Transform()->LocalSnapshot();
     snapshot.mT = ZgeTVector(t[0], t[1], t[2], 1.0);
     ZgeMatrixSetIdentity(snapshot.mR);
     Transform()->mState.mOrder.EulerToMatrix(snapshot.mR, r.GetConstData());
@@ -555,7 +555,7 @@ void ZVyxNode::SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const 
 
 void ZVyxNode::GetLocalSnapshot(ZgeTVector& t, ZgeTVector& r, ZgeTVector& s) const
 {
-    const ZVyxTransformSnapshot& snapshot = Transform()->mLocalSnapshot;
+    const ZVyxTransformSnapshot& snapshot = Transform()->LocalSnapshot();
     t = snapshot.mT;
     r = AnglesOf(Transform()->mState.mOrder, snapshot.mR);
     s = ZgeTVector(snapshot.mS[0], snapshot.mS[5], snapshot.mS[10], 1.0);
@@ -589,7 +589,7 @@ void ZVyxNode::SetLocalSnapshotFromDefaultTake(bool recursive, bool applyLimits)
 
 void ZVyxNode::SetGlobalSnapshot(const ZgeAffineMatrix& matrix)
 {
-    ZVyxTransformSnapshot& snapshot = Transform()->mGlobalSnapshot;
+    ZVyxTransformSnapshot& snapshot = Transform()->GlobalSnapshot();
     const double* m = matrix.GetConstData();
     snapshot.mMatrix = matrix;
     snapshot.mT = ZgeTVector(m[12], m[13], m[14], 1.0);
@@ -609,28 +609,28 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
     auto compute = [&](ZVyxNode* top) {
         chain.Clear();
         // The ancestors not yet at this stamp first, from the top down.
-        for (ZVyxNode* n = top; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent())
+        for (ZVyxNode* n = top; n && n->Transform()->GlobalSnapshot().mStamp != stamp; n = n->GetParent())
             chain.Add(n);
         for (int i = chain.GetCount() - 1; i >= 0; --i)
         {
             ZVyxNode* n = chain[i];
             ZVyxNodeTransform& x = *n->Transform();
-            x.mGlobalSnapshot.mStamp = stamp;
+            x.GlobalSnapshot().mStamp = stamp;
             if (pivotSet == 1) n->ApplyPivotSet(1);
             ParentGlobal up;
             if (ZVyxNode* parent = n->GetParent())
             {
-                const ZVyxTransformSnapshot& g = parent->Transform()->mGlobalSnapshot;
+                const ZVyxTransformSnapshot& g = parent->Transform()->GlobalSnapshot();
                 up.mR = g.mR;
                 up.mS = g.mS;
                 up.mG = g.mMatrix.GetConstData();
-                const double* ps = parent->Transform()->mLocalSnapshot.mS;
+                const double* ps = parent->Transform()->LocalSnapshot().mS;
                 up.mLocalScaling = ZgeTVector(ps[0], ps[5], ps[10], 1.0);
             }
-            const ZVyxTransformSnapshot& local = x.mLocalSnapshot;
+            const ZVyxTransformSnapshot& local = x.LocalSnapshot();
             const ZgeTVector r = AnglesOf(x.mState.mOrder, local.mR);
             const ZgeTVector s(local.mS[0], local.mS[5], local.mS[10], 1.0);
-            ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
+            ZVyxTransformSnapshot& global = x.GlobalSnapshot();
             ComposeGlobal(x.mState, local.mT, r, s, up, global.mT, global.mR, global.mS,
                           global.mMatrix.GetData());
             if (pivotSet == 1) n->ApplyPivotSet(0);
@@ -644,7 +644,7 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
     {
         ZVyxNode* node = todo.GetLast();
         todo.RemoveAt(todo.GetCount() - 1);
-        if (!node || node->Transform()->mGlobalSnapshot.mStamp == stamp) continue;
+        if (!node || node->Transform()->GlobalSnapshot().mStamp == stamp) continue;
         compute(node);
         if (!recursive) break;
         for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
@@ -655,18 +655,18 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
 {
     auto compute = [stamp](ZVyxNode* node) {
         ZVyxNodeTransform& x = *node->Transform();
-        if (x.mLocalSnapshot.mStamp != stamp)
+        if (x.LocalSnapshot().mStamp != stamp)
         {
-            x.mLocalSnapshot.mStamp = stamp;
+            x.LocalSnapshot().mStamp = stamp;
             ZVyxNode* parent = node->GetParent();
             if (parent) parent->ComputeGlobalSnapshot(stamp, false);
-            const ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
-            ZVyxTransformSnapshot& local = x.mLocalSnapshot;
+            const ZVyxTransformSnapshot& global = x.GlobalSnapshot();
+            ZVyxTransformSnapshot& local = x.LocalSnapshot();
             double rl[16], rm[16], angles[4] = {0.0, 0.0, 0.0, 0.0};
             if (parent)
             {
                 double pt[16];
-                Transpose33(pt, parent->Transform()->mGlobalSnapshot.mR);
+                Transpose33(pt, parent->Transform()->GlobalSnapshot().mR);
                 Mul33(rl, global.mR, pt);
             }
             else
@@ -679,7 +679,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
             double s[3] = {global.mS[0], global.mS[5], global.mS[10]};
             if (parent)
             {
-                const ZVyxTransformSnapshot& pg = parent->Transform()->mGlobalSnapshot;
+                const ZVyxTransformSnapshot& pg = parent->Transform()->GlobalSnapshot();
                 if (x.mState.mInheritType == eINHERIT_RrSs)
                 {
                     for (int i = 0; i < 3; ++i)
@@ -694,7 +694,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
                     ZgeMatrixCopyAll(inherited, pg.mS);
                     if (x.mState.mInheritType == eINHERIT_Rrs)
                     {
-                        const double* ps = parent->Transform()->mLocalSnapshot.mS;
+                        const double* ps = parent->Transform()->LocalSnapshot().mS;
                         double dm[16];
                         Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[5] != 0.0 ? 1.0 / ps[5] : 0.0,
                                  ps[10] != 0.0 ? 1.0 / ps[10] : 0.0);
@@ -715,7 +715,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
             if (parent)
             {
                 double inverse[16];
-                ZgeMatrixInverse(inverse, parent->Transform()->mGlobalSnapshot.mMatrix.GetConstData());
+                ZgeMatrixInverse(inverse, parent->Transform()->GlobalSnapshot().mMatrix.GetConstData());
                 t = TransformPoint(global.mT, inverse);
             }
             const ZgeTVector d = PivotShift(x.mState, rm, ZgeTVector(s[0], s[1], s[2], 1.0));
@@ -732,14 +732,14 @@ void ZVyxNode::SetGlobalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     CollectSubtreeOrSelf(nodes, recursive);
-    for (ZVyxNode* n : nodes) n->Transform()->mGlobalSnapshot.mStamp = stamp;
+    for (ZVyxNode* n : nodes) n->Transform()->GlobalSnapshot().mStamp = stamp;
 }
 
 void ZVyxNode::SetLocalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     CollectSubtreeOrSelf(nodes, recursive);
-    for (ZVyxNode* n : nodes) n->Transform()->mLocalSnapshot.mStamp = stamp;
+    for (ZVyxNode* n : nodes) n->Transform()->LocalSnapshot().mStamp = stamp;
 }
 
 void ZVyxNode::WriteLocalSnapshotToProperties(bool recursive)
@@ -789,16 +789,16 @@ void ZVyxNode::WriteLocalSnapshotToTake(ZTime time, bool recursive)
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalSnapshotMatrix() const
 {
-    return Transform()->mGlobalSnapshot.mMatrix;
+    return Transform()->GlobalSnapshot().mMatrix;
 }
 
 int ZVyxNode::GetGlobalSnapshotStamp() const
 {
-    return Transform()->mGlobalSnapshot.mStamp;
+    return Transform()->GlobalSnapshot().mStamp;
 }
 
 int ZVyxNode::GetLocalSnapshotStamp() const
 {
-    return Transform()->mLocalSnapshot.mStamp;
+    return Transform()->LocalSnapshot().mStamp;
 }
 } // namespace vyxplugins_200602

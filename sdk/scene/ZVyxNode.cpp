@@ -219,6 +219,24 @@ void ZVyxNode::ResetTransformProperties()
     if (mProperties) mProperties->ResetTransformValues();
 }
 
+bool ZVyxNode::IsDefaultTakeAsBuilt() const
+{
+    const ZVyxTakeNode* take = GetDefaultTakeNode();
+    if (!take || !take->IsFillPending() || !mProperties) return false;
+    static const double kBuilt[3] = {0.0, 0.0, 1.0};
+    ZProperty* const vectors[3] = {mProperties->GetLclTranslation(), mProperties->GetLclRotation(),
+                                   mProperties->GetLclScaling()};
+    for (int v = 0; v < 3; ++v)
+    {
+        double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+        if (!vectors[v] || !vectors[v]->GetValueAsDoubles(values)) return false;
+        for (int i = 0; i < 3; ++i)
+            if (values[i] != kBuilt[v]) return false;
+    }
+    ZProperty* visibility = mProperties->GetVisibility();
+    return visibility && visibility->GetValueAsDouble() == 1.0;
+}
+
 // ---------------------------------------------------------------- channels
 
 ZFCurveNode* ZVyxNode::CreateTransformChannel(ZFCurveBlock* block, ZFCurveNode* transform, const char* name,
@@ -670,15 +688,12 @@ bool ZVyxNode::SetUpVectorNode(ZVyxNode* target)
 ZVyxNode* ZVyxNode::GetLookAtNode() const
 {
     // References not made yet hold no target.
-    return mProperties && !mProperties->AreBoundPropertiesDeferred() ? FirstNodeSource(mProperties->GetLookAtProperty())
-                                                                      : nullptr;
+    return mProperties ? FirstNodeSource(mProperties->GetMadeLookAtProperty()) : nullptr;
 }
 
 ZVyxNode* ZVyxNode::GetUpVectorNode() const
 {
-    return mProperties && !mProperties->AreBoundPropertiesDeferred()
-               ? FirstNodeSource(mProperties->GetUpVectorProperty())
-               : nullptr;
+    return mProperties ? FirstNodeSource(mProperties->GetMadeUpVectorProperty()) : nullptr;
 }
 
 // ---------------------------------------------------------------- visibility and display
@@ -915,8 +930,7 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
     if (Transform())
     {
         Transform()->ClearCaches();
-        Transform()->mLocalSnapshot.mStamp = -1;
-        Transform()->mGlobalSnapshot.mStamp = -1;
+        Transform()->ForgetSnapshots();
     }
     return *this;
 }

@@ -81,6 +81,10 @@ public:
 
     ZVyxNodeProperties* GetProperties() const { return mProperties; }
     void ResetTransformProperties();
+    // Whether the default take is still to be made from the node's defaults, and its four
+    // properties (translation, rotation, scaling, visibility) hold those defaults yet: copying
+    // their values into the take would change nothing.
+    bool IsDefaultTakeAsBuilt() const;
 
     // Hierarchy.
     int GetChildCount(bool recursive = false) const;
@@ -342,10 +346,14 @@ private:
     // pivots or limits keeps none.
     ZVyxNodeTransform* Transform() const
     {
-        if (!mTransform) mTransform = new ZVyxNodeTransform(const_cast<ZVyxNode*>(this));
+        if (!mTransform) MakeTransform();
         return mTransform;
     }
+    void MakeTransform() const;
     mutable ZVyxNodeTransform* mTransform = nullptr;
+    // The properties' limits were taken while the transform was not made, and were those of
+    // reset properties (no bound on, every value zero): the transform takes them when made.
+    mutable bool mResetLimitsPending = false;
     // The parent as the properties' connections last gave it (evaluations ask for it often).
     mutable ZVyxNode* mParent = nullptr;
     mutable bool mParentKnown = false;

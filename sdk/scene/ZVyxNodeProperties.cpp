@@ -53,10 +53,35 @@ struct ZVyxNodeProperties::BoundProperties : public ZHookAllocated
 #undef VYX_NODE_PROPERTY_OBJECT
 };
 
+const ZVyxNodeProperties::BoundValues& ZVyxNodeProperties::GetNewValues()
+{
+    static const BoundValues values = []
+    {
+        BoundValues v;
+        v.mShow = true;
+        v.mNegativePercentShapeSupport = true;
+        const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
+        for (ZgeTVector* vector :
+             {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,
+              &v.mScalingPivotUpdateOffset, &v.mTranslationMin, &v.mTranslationMax, &v.mRotationMin, &v.mRotationMax,
+              &v.mScalingMin, &v.mScalingMax, &v.mPreRotation, &v.mPostRotation, &v.mGeometricTranslation,
+              &v.mGeometricRotation})
+            *vector = zero;
+        v.mGeometricScaling = ZgeTVector(1.0, 1.0, 1.0, 1.0);
+        v.mAxisLen = 10.0;
+        return v;
+    }();
+    return values;
+}
+
+ZVyxNodeProperties::BoundValues* ZVyxNodeProperties::OwnValues()
+{
+    if (!mValues) mValues = ZNew<BoundValues>(GetNewValues());
+    return mValues;
+}
+
 ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
 {
-    mValues.mShow = true;
-    mValues.mNegativePercentShapeSupport = true;
 
     mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation", true);
     mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation", true);
@@ -74,6 +99,8 @@ ZVyxNodeProperties::~ZVyxNodeProperties()
     TearDown();
     delete mBound;
     mBound = nullptr;
+    ZDelete(mValues);
+    mValues = nullptr;
 }
 
 void ZVyxNodeProperties::MakeDeferredProperties()
@@ -93,10 +120,15 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     InsertDeclaredProperty(at++, &b.mProperty##Name);                                                         \
     b.mProperty##Name.InitStateFlags(flags);
     VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_BIND)
+    // References made before stand there already.
     for (ZPropertyObjectList** list : {&mLookAt, &mUpVector})
     {
-        *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
-        if (*list) InsertDeclaredProperty(at++, *list);
+        if (!*list)
+        {
+            *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
+            if (*list) InsertDeclaredProperty(at, *list);
+        }
+        if (*list) ++at;
     }
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_BIND)
 #undef VYX_NODE_PROPERTY_BIND
@@ -107,6 +139,24 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     b.mPropertyInheritType.SetPropertyType(ePropertyTypeEnum);
     b.mPropertyInheritType.GetInfo().SetEnumNameCallback(
         static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
+    mMakingBound = false;
+}
+
+void ZVyxNodeProperties::MakeReferences()
+{
+    if (!ArePropertiesDeferred()) return;
+    // Their arrival changes nothing the node's handles stand for, as with the bound ones.
+    mMakingBound = true;
+    int at = 0;
+    for (ZPropertyObjectList** list : {&mLookAt, &mUpVector})
+    {
+        if (!*list)
+        {
+            *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
+            if (*list) InsertDeclaredProperty(at, *list);
+        }
+        if (*list) ++at;
+    }
     mMakingBound = false;
 }
 
@@ -231,8 +281,9 @@ ZProperty* ZVyxNodeProperties::GetBoundObject(int index)
 
 void ZVyxNodeProperties::ResetTransformValues()
 {
-    // Straight into the values: the setters store without events.
-    BoundValues& v = mValues;
+    // Straight into the values: the setters store without events. A new node's are reset.
+    if (!mValues) return;
+    BoundValues& v = *mValues;
     const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
     for (ZgeTVector* vector :
          {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,

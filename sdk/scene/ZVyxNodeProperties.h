@@ -10,6 +10,9 @@
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZgeTVector;
@@ -103,23 +106,37 @@ public:
     bool PropertyListChanged(int event, ZProperty* property, bool flag) override;
 
     // A setter stores its value without events (x, y and z of a vector); a getter answers the
-    // stored value, a vector with w 1.
+    // stored value, a vector with w 1. The values are held apart once one differs from a new
+    // node's: most nodes keep every one of them.
 #define VYX_NODE_PROPERTY_ACCESSORS(T, Name, flags)                                                          \
-    virtual void Set##Name(T value) { Store(mValues.m##Name, value); }                                       \
-    virtual T Get##Name() { return Load(mValues.m##Name); }
+    virtual void Set##Name(T value)                                                                           \
+    {                                                                                                         \
+        if (!mValues && Same(GetNewValues().m##Name, value)) return;                                          \
+        if (BoundValues* values = OwnValues()) Store(values->m##Name, value);                                 \
+    }                                                                                                         \
+    virtual T Get##Name() { return Load(GetBoundValues().m##Name); }
     VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_ACCESSORS)
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_ACCESSORS)
 #undef VYX_NODE_PROPERTY_ACCESSORS
 
-    ZPropertyObjectList* GetLookAtProperty() const
+    // The object references, made alone when the bound properties are not made yet (a target
+    // costs two lists, not the whole set); null when out of memory.
+    ZPropertyObjectList* GetLookAtProperty()
     {
-        MakeDeferredPropertiesNow();
+        MakeReferences();
         return mLookAt;
     }
-    ZPropertyObjectList* GetUpVectorProperty() const
+    ZPropertyObjectList* GetUpVectorProperty()
     {
-        MakeDeferredPropertiesNow();
+        MakeReferences();
         return mUpVector;
+    }
+    // The same as made so far (null before), for a reading that makes nothing.
+    ZPropertyObjectList* GetMadeLookAtProperty() const { return mLookAt; }
+    ZPropertyObjectList* GetMadeUpVectorProperty() const { return mUpVector; }
+    bool IsReference(const ZProperty* property) const
+    {
+        return property && (property == mLookAt || property == mUpVector);
     }
     ZProperty* GetLclTranslation() const { return mLclTranslation; }
     ZProperty* GetLclRotation() const { return mLclRotation; }
@@ -141,8 +158,13 @@ public:
         VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_MEMBERS)
 #undef VYX_NODE_PROPERTY_MEMBERS
     };
-    const BoundValues& GetBoundValues() const { return mValues; }
-    void SetBoundValues(const BoundValues& values) { mValues = values; }
+    const BoundValues& GetBoundValues() const { return mValues ? *mValues : GetNewValues(); }
+    void SetBoundValues(const BoundValues& values)
+    {
+        if (BoundValues* own = OwnValues()) *own = values;
+    }
+    // The values of a new node, after ResetTransformValues.
+    static const BoundValues& GetNewValues();
     // The transform's offsets, pivots, limits and geometric transform to identity, its limits
     // off, rotation order and inheritance to their first kind, axis length 10.
     void ResetTransformValues();
@@ -159,7 +181,7 @@ public:
         if (!((flags) & ZProperty::kStateNotSaved))                                                           \
         {                                                                                                     \
             double values[3] = {0.0, 0.0, 0.0};                                                               \
-            const int type = PlainValue(mValues.m##Name, values);                                             \
+            const int type = PlainValue(GetBoundValues().m##Name, values);                                             \
             visit(#Name, type, static_cast<const double*>(values));                                           \
         }
         VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_VISIT)
@@ -208,6 +230,20 @@ private:
         return ZgeTVector(from.mData[0], from.mData[1], from.mData[2], 1.0);
     }
     template <class T> static T Load(const T& from) { return from; }
+    // Whether storing value would leave what is stored unchanged, to the bit.
+    static bool Same(const ZgeTVector& stored, const ZgeTVector& value)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!Same(stored.mData[i], value.mData[i])) return false;
+        return true;
+    }
+    static bool Same(double stored, double value)
+    {
+        return std::bit_cast<uint64_t>(stored) == std::bit_cast<uint64_t>(value);
+    }
+    template <class T> static bool Same(T stored, T value) { return stored == value; }
+    // The node's own values, made from a new node's when first changed; null without memory.
+    BoundValues* OwnValues();
     static int PlainValue(bool value, double* values)
     {
         values[0] = value ? 1.0 : 0.0;
@@ -234,12 +270,14 @@ private:
     // nodes are built, placed and destroyed without anyone asking for them.
     struct BoundProperties;
     void MakeDeferredProperties() override;
+    // The references first in the array, ahead of the bound properties still to be made there.
+    void MakeReferences();
 
     ZVyxNode* mOwner;
     BoundProperties* mBound = nullptr;
     bool mMakingBound = false;
     bool mOwnerLeaving = false;
-    BoundValues mValues;
+    BoundValues* mValues = nullptr;
     ZPropertyObjectList* mLookAt = nullptr;
     ZPropertyObjectList* mUpVector = nullptr;
     ZProperty* mLclTranslation = nullptr;

@@ -16,6 +16,16 @@ using namespace vyxplugins_200602_ZBaselib;
 using namespace vyxplugins_200602_ZFCurve;
 using namespace vyxtransform;
 
+ZVyxTransformSnapshots& ZVyxNodeTransform::Snapshots()
+{
+    if (!mSnapshots) mSnapshots = new ZVyxTransformSnapshots;
+    if (mSnapshots) return *mSnapshots;
+    // Without memory a spare, taken afresh, stands in: the snapshot is lost, nothing else is.
+    static thread_local ZVyxTransformSnapshots sSpare;
+    sSpare = ZVyxTransformSnapshots();
+    return sSpare;
+}
+
 void ZVyxNodeTransform::ClearCaches()
 {
     for (ZVyxLocalCacheEntry& entry : mCurrent) entry.mValid = false;
@@ -172,7 +182,8 @@ void ZVyxNode::ApplyPivotSet(int set)
 void ZVyxNode::SetTransformInheritType(int type)
 {
     if (mProperties) mProperties->SetInheritType(type);
-    if (Transform()) Transform()->mState.mInheritType = type;
+    // A transform made later starts with the first type: it need not be made for that one.
+    if ((mTransform || type != 0) && Transform()) Transform()->mState.mInheritType = type;
 }
 
 void ZVyxNode::GetTransformInheritType(int& type) const

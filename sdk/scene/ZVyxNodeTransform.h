@@ -124,6 +124,13 @@ struct ZVyxTransformSnapshot
     double mS[16];
 };
 
+// The local and global snapshots of a node, made when first used: most nodes never take one.
+struct ZVyxTransformSnapshots : public ZHookAllocated
+{
+    ZVyxTransformSnapshot mLocal;
+    ZVyxTransformSnapshot mGlobal;
+};
+
 class ZVyxNode;
 
 // Serves the look-at baking of the curve library with the node's transforms and curves.
@@ -153,7 +160,11 @@ struct ZVyxNodeTransform : public ZHookAllocated
     explicit ZVyxNodeTransform(ZVyxNode* node) : mLimitSet(node, &mState), mLookAt(node), mNode(node) {}
     // A node going takes its transform with it: no ancestor list kept anywhere may still hold it,
     // however its connections were undone.
-    ~ZVyxNodeTransform() { ParentsChanged(); }
+    ~ZVyxNodeTransform()
+    {
+        ParentsChanged();
+        delete mSnapshots;
+    }
     ZVyxNodeTransform(const ZVyxNodeTransform&) = delete;
     ZVyxNodeTransform& operator=(const ZVyxNodeTransform&) = delete;
     void ClearCaches();
@@ -177,8 +188,15 @@ struct ZVyxNodeTransform : public ZHookAllocated
     // Default take: T, R, S (as the current take's entries, the time unused), and the global result.
     ZVyxLocalCacheEntry mDefault[3];
     ZVyxGlobalTransform mDefaultGlobal;
-    ZVyxTransformSnapshot mLocalSnapshot;
-    ZVyxTransformSnapshot mGlobalSnapshot;
+    ZVyxTransformSnapshot& LocalSnapshot() { return Snapshots().mLocal; }
+    ZVyxTransformSnapshot& GlobalSnapshot() { return Snapshots().mGlobal; }
+    // Both back to not taken (a stamp of -1); none made for that.
+    void ForgetSnapshots()
+    {
+        if (mSnapshots) mSnapshots->mLocal.mStamp = mSnapshots->mGlobal.mStamp = -1;
+    }
+    ZVyxTransformSnapshots& Snapshots();
+    ZVyxTransformSnapshots* mSnapshots = nullptr;
     ZVyxNodeLookAtAdapter mLookAt;
     ZVyxNode* mNode;
     // The chain of a global evaluation that starts at this node: this node's transform, then its

@@ -23,6 +23,11 @@ bool Near(const ZgeTVector& a, double x, double y, double z)
     return std::fabs(a[0] - x) <= 1e-6 && std::fabs(a[1] - y) <= 1e-6 && std::fabs(a[2] - z) <= 1e-6;
 }
 
+bool IsZero(const ZgeTVector& a)
+{
+    return a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0;
+}
+
 bool NearVector(const ZgeTVector& a, const ZgeTVector& b)
 {
     return Near(a, b[0], b[1], b[2]);
@@ -133,10 +138,23 @@ void ComposeSnapshot(ZVyxTransformSnapshot& snapshot)
 
 // ---------------------------------------------------------------- properties and pivot set 0
 
+void ZVyxNode::MakeTransform() const
+{
+    mTransform = new ZVyxNodeTransform(const_cast<ZVyxNode*>(this));
+    if (!mTransform || !mResetLimitsPending) return;
+    mResetLimitsPending = false;
+    // A fresh state bounds scaling by one; reset properties hold zero there as everywhere.
+    for (ZVyxLimitRecord& record : mTransform->mState.mLimits)
+    {
+        record.SetMinimum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+        record.SetMaximum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+    }
+}
+
 void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
 {
     ZVyxNodeProperties* p = mProperties;
-    if (!p || !Transform()) return;
+    if (!p) return;
     const bool quaternion = p->GetQuaternionInterpolate();
     const bool changed =
         !Near(p->GetRotationOffset(), 0, 0, 0) || !Near(p->GetRotationPivot(), 0, 0, 0) ||
@@ -186,6 +204,17 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
             if (bits[i]) flags |= 1u << i;
         return flags;
     };
+    // Reset properties give a node without a transform nothing to take now: it takes their
+    // limits when something first makes it.
+    bool reset = !changed && !mTransform;
+    for (int c = 0; c < 3 && reset; ++c)
+        reset = flagsOf(wanted[c]) == 0 && IsZero(wanted[c].minimum) && IsZero(wanted[c].maximum);
+    if (reset)
+    {
+        mResetLimitsPending = true;
+        return;
+    }
+    if (!Transform()) return;
     bool same = true;
     for (int c = 0; c < 3 && same; ++c)
     {
@@ -516,7 +545,7 @@ void ZVyxNode::CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, boo
 
 void ZVyxNode::SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s)
 {
-    ZVyxTransformSnapshot& snapshot = Transform()->mLocalSnapshot;
+    ZVyxTransformSnapshot& snapshot = Transform()->LocalSnapshot();
     snapshot.mT = ZgeTVector(t[0], t[1], t[2], 1.0);
     ZgeMatrixSetIdentity(snapshot.mR);
     Transform()->mState.mOrder.EulerToMatrix(snapshot.mR, r.GetConstData());
@@ -526,7 +555,7 @@ void ZVyxNode::SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const 
 
 void ZVyxNode::GetLocalSnapshot(ZgeTVector& t, ZgeTVector& r, ZgeTVector& s) const
 {
-    const ZVyxTransformSnapshot& snapshot = Transform()->mLocalSnapshot;
+    const ZVyxTransformSnapshot& snapshot = Transform()->LocalSnapshot();
     t = snapshot.mT;
     r = AnglesOf(Transform()->mState.mOrder, snapshot.mR);
     s = ZgeTVector(snapshot.mS[0], snapshot.mS[5], snapshot.mS[10], 1.0);
@@ -560,7 +589,7 @@ void ZVyxNode::SetLocalSnapshotFromDefaultTake(bool recursive, bool applyLimits)
 
 void ZVyxNode::SetGlobalSnapshot(const ZgeAffineMatrix& matrix)
 {
-    ZVyxTransformSnapshot& snapshot = Transform()->mGlobalSnapshot;
+    ZVyxTransformSnapshot& snapshot = Transform()->GlobalSnapshot();
     const double* m = matrix.GetConstData();
     snapshot.mMatrix = matrix;
     snapshot.mT = ZgeTVector(m[12], m[13], m[14], 1.0);
@@ -580,28 +609,28 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
     auto compute = [&](ZVyxNode* top) {
         chain.Clear();
         // The ancestors not yet at this stamp first, from the top down.
-        for (ZVyxNode* n = top; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent())
+        for (ZVyxNode* n = top; n && n->Transform()->GlobalSnapshot().mStamp != stamp; n = n->GetParent())
             chain.Add(n);
         for (int i = chain.GetCount() - 1; i >= 0; --i)
         {
             ZVyxNode* n = chain[i];
             ZVyxNodeTransform& x = *n->Transform();
-            x.mGlobalSnapshot.mStamp = stamp;
+            x.GlobalSnapshot().mStamp = stamp;
             if (pivotSet == 1) n->ApplyPivotSet(1);
             ParentGlobal up;
             if (ZVyxNode* parent = n->GetParent())
             {
-                const ZVyxTransformSnapshot& g = parent->Transform()->mGlobalSnapshot;
+                const ZVyxTransformSnapshot& g = parent->Transform()->GlobalSnapshot();
                 up.mR = g.mR;
                 up.mS = g.mS;
                 up.mG = g.mMatrix.GetConstData();
-                const double* ps = parent->Transform()->mLocalSnapshot.mS;
+                const double* ps = parent->Transform()->LocalSnapshot().mS;
                 up.mLocalScaling = ZgeTVector(ps[0], ps[5], ps[10], 1.0);
             }
-            const ZVyxTransformSnapshot& local = x.mLocalSnapshot;
+            const ZVyxTransformSnapshot& local = x.LocalSnapshot();
             const ZgeTVector r = AnglesOf(x.mState.mOrder, local.mR);
             const ZgeTVector s(local.mS[0], local.mS[5], local.mS[10], 1.0);
-            ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
+            ZVyxTransformSnapshot& global = x.GlobalSnapshot();
             ComposeGlobal(x.mState, local.mT, r, s, up, global.mT, global.mR, global.mS,
                           global.mMatrix.GetData());
             if (pivotSet == 1) n->ApplyPivotSet(0);
@@ -615,7 +644,7 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
     {
         ZVyxNode* node = todo.GetLast();
         todo.RemoveAt(todo.GetCount() - 1);
-        if (!node || node->Transform()->mGlobalSnapshot.mStamp == stamp) continue;
+        if (!node || node->Transform()->GlobalSnapshot().mStamp == stamp) continue;
         compute(node);
         if (!recursive) break;
         for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
@@ -626,18 +655,18 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
 {
     auto compute = [stamp](ZVyxNode* node) {
         ZVyxNodeTransform& x = *node->Transform();
-        if (x.mLocalSnapshot.mStamp != stamp)
+        if (x.LocalSnapshot().mStamp != stamp)
         {
-            x.mLocalSnapshot.mStamp = stamp;
+            x.LocalSnapshot().mStamp = stamp;
             ZVyxNode* parent = node->GetParent();
             if (parent) parent->ComputeGlobalSnapshot(stamp, false);
-            const ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
-            ZVyxTransformSnapshot& local = x.mLocalSnapshot;
+            const ZVyxTransformSnapshot& global = x.GlobalSnapshot();
+            ZVyxTransformSnapshot& local = x.LocalSnapshot();
             double rl[16], rm[16], angles[4] = {0.0, 0.0, 0.0, 0.0};
             if (parent)
             {
                 double pt[16];
-                Transpose33(pt, parent->Transform()->mGlobalSnapshot.mR);
+                Transpose33(pt, parent->Transform()->GlobalSnapshot().mR);
                 Mul33(rl, global.mR, pt);
             }
             else
@@ -650,7 +679,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
             double s[3] = {global.mS[0], global.mS[5], global.mS[10]};
             if (parent)
             {
-                const ZVyxTransformSnapshot& pg = parent->Transform()->mGlobalSnapshot;
+                const ZVyxTransformSnapshot& pg = parent->Transform()->GlobalSnapshot();
                 if (x.mState.mInheritType == eINHERIT_RrSs)
                 {
                     for (int i = 0; i < 3; ++i)
@@ -665,7 +694,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
                     ZgeMatrixCopyAll(inherited, pg.mS);
                     if (x.mState.mInheritType == eINHERIT_Rrs)
                     {
-                        const double* ps = parent->Transform()->mLocalSnapshot.mS;
+                        const double* ps = parent->Transform()->LocalSnapshot().mS;
                         double dm[16];
                         Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[5] != 0.0 ? 1.0 / ps[5] : 0.0,
                                  ps[10] != 0.0 ? 1.0 / ps[10] : 0.0);
@@ -686,7 +715,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
             if (parent)
             {
                 double inverse[16];
-                ZgeMatrixInverse(inverse, parent->Transform()->mGlobalSnapshot.mMatrix.GetConstData());
+                ZgeMatrixInverse(inverse, parent->Transform()->GlobalSnapshot().mMatrix.GetConstData());
                 t = TransformPoint(global.mT, inverse);
             }
             const ZgeTVector d = PivotShift(x.mState, rm, ZgeTVector(s[0], s[1], s[2], 1.0));
@@ -703,14 +732,14 @@ void ZVyxNode::SetGlobalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     CollectSubtreeOrSelf(nodes, recursive);
-    for (ZVyxNode* n : nodes) n->Transform()->mGlobalSnapshot.mStamp = stamp;
+    for (ZVyxNode* n : nodes) n->Transform()->GlobalSnapshot().mStamp = stamp;
 }
 
 void ZVyxNode::SetLocalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     CollectSubtreeOrSelf(nodes, recursive);
-    for (ZVyxNode* n : nodes) n->Transform()->mLocalSnapshot.mStamp = stamp;
+    for (ZVyxNode* n : nodes) n->Transform()->LocalSnapshot().mStamp = stamp;
 }
 
 void ZVyxNode::WriteLocalSnapshotToProperties(bool recursive)
@@ -760,16 +789,16 @@ void ZVyxNode::WriteLocalSnapshotToTake(ZTime time, bool recursive)
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalSnapshotMatrix() const
 {
-    return Transform()->mGlobalSnapshot.mMatrix;
+    return Transform()->GlobalSnapshot().mMatrix;
 }
 
 int ZVyxNode::GetGlobalSnapshotStamp() const
 {
-    return Transform()->mGlobalSnapshot.mStamp;
+    return Transform()->GlobalSnapshot().mStamp;
 }
 
 int ZVyxNode::GetLocalSnapshotStamp() const
 {
-    return Transform()->mLocalSnapshot.mStamp;
+    return Transform()->LocalSnapshot().mStamp;
 }
 } // namespace vyxplugins_200602

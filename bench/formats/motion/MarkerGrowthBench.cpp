@@ -177,6 +177,13 @@ void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
     state.counters["ns_per_element"] = n > 0 ? each * 1e9 / n : 0.0;
     state.counters["peak_bytes"] = static_cast<double>(peak);
     state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(text.size());
+    // An element is a keyed node (its channels and a block of keys a curve): every page of fresh
+    // memory costs time to touch.
+    constexpr double kLimitPerElement = 24.0 * 1024.0;
+    const double perElement = n > 0 ? static_cast<double>(peak) / n : 0.0;
+    state.counters["peak_per_element"] = perElement;
+    state.counters["limit_peak_per_element"] = kLimitPerElement;
+    state.counters["peak_element_ratio"] = perElement / kLimitPerElement;
 }
 
 const GrowthFormat kGrowthTrc{"trc", GrowthTrcText,

@@ -81,8 +81,10 @@ size_t HeapInUse()
 }
 
 // One import of text into a new scene: whether it was taken, and the heap it held at the end
-// (before the scene goes).
-template <class Import> void RunImport(benchmark::State& state, const std::string& text, Import import)
+// (before the scene goes). With a limit per element (joint, bone, segment), the peak per element
+// is shown beside it: every page of fresh memory costs time to touch.
+template <class Import>
+void RunImport(benchmark::State& state, const std::string& text, Import import, double limitPerElement = 0.0)
 {
     const double limit = benchlimit::BestRate(
         [&] { benchmark::DoNotOptimize(benchlimit::SumNumbers(text.data(), text.data() + text.size())); },
@@ -105,7 +107,17 @@ template <class Import> void RunImport(benchmark::State& state, const std::strin
     state.counters["held_per_file_B"] = held / static_cast<double>(text.size());
     state.counters["peak_per_file_B"] = peak / static_cast<double>(text.size());
     state.counters["taken"] = taken;
+    if (limitPerElement > 0.0)
+    {
+        const double perElement = peak / static_cast<double>(state.range(0));
+        state.counters["peak_per_element"] = perElement;
+        state.counters["limit_peak_per_element"] = limitPerElement;
+        state.counters["peak_element_ratio"] = perElement / limitPerElement;
+    }
 }
+
+// A joint, bone or segment: its keyed node, and a BVH joint's end site node beside it.
+constexpr double kSkeletonElementLimit = 32.0 * 1024.0;
 
 void BM_BvhSiblings(benchmark::State& state)
 {
@@ -118,7 +130,7 @@ void BM_BvhSiblings(benchmark::State& state)
         settings.mFramePeriod = MotionFramePeriod(30.0);
         vyxplugins_200602_ZBaselib::ZString report;
         return f.Import(scene, "bench.bvh", settings, report) == kMotionImportDone;
-    });
+    }, kSkeletonElementLimit);
 }
 BENCHMARK(BM_BvhSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -134,7 +146,7 @@ void BM_AsfSiblings(benchmark::State& state)
         const bool ok = f.Import(scene, "bench.asf", settings, report, skeleton) == kMotionImportDone;
         if (skeleton) skeleton->Destroy();
         return ok;
-    });
+    }, kSkeletonElementLimit);
 }
 BENCHMARK(BM_AsfSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
@@ -152,7 +164,7 @@ void BM_HtrSiblings(benchmark::State& state)
         settings.mFramePeriod = MotionFramePeriod(30.0);
         vyxplugins_200602_ZBaselib::ZString report;
         return f.Import(scene, "bench.htr", settings, report) == kMotionImportDone;
-    });
+    }, kSkeletonElementLimit);
 }
 BENCHMARK(BM_HtrSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -21,7 +21,7 @@ const Format kObjGroups{"groups.obj",
                         [](int n, const std::string&) {
                             return kObjTriangle + Repeated(n, [](int i) { return "g g" + std::to_string(i) + "\nf 1 2 3\n"; });
                         },
-                        ReadObjGrowth, 10000, 2048};
+                        ReadObjGrowth, 10000, 2048, 8 * 1024}; // a node and its mesh
 const Format kObjSharedFaces{"faces.obj",
                              [](int n, const std::string&) { return kObjTriangle + Repeated(n, [](int) { return std::string("f 1 2 3\n"); }); },
                              ReadObjGrowth, 2000, 128};

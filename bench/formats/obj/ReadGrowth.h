@@ -3,7 +3,7 @@
 // layers, blocks, objects ...) read into a scene at 1,000, 10,000 and 100,000 elements. A reader
 // linear in the file shows a flat "ns_per_element" and a flat "peak_per_file_byte" (the most SDK
 // memory the read held at once over the file's size) across the sizes; each is shown beside its
-// limit and their ratio (below 1 is within it).
+// limit and their ratio (below 1 is within it), as is "peak_per_element" where a format sets one.
 #include "bench/BenchLimit.h"
 #include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"
@@ -36,6 +36,9 @@ struct Format
     std::function<bool(ZVyxSdkManager*, ZVyxScene*, const std::string& path)> read;
     double limitNsPerElement;   // 10,000 ns: 100,000 elements in a second
     double limitPeakPerFileByte; // the scene's objects cost kilobytes each; lists a few bytes a byte
+    // The most the read may hold at once per element, where one is set (0: none). Every page of
+    // fresh memory costs time to touch, so this is the read's time too.
+    double limitPeakPerElement = 0.0;
 };
 
 inline void Growth(benchmark::State& state, const Format& format)
@@ -79,6 +82,13 @@ inline void Growth(benchmark::State& state, const Format& format)
     state.counters["peak_per_file_byte"] = peakPerByte;
     state.counters["limit_peak_per_file_byte"] = format.limitPeakPerFileByte;
     state.counters["peak_ratio"] = peakPerByte / format.limitPeakPerFileByte;
+    const double peakPerElement = n > 0 ? static_cast<double>(peak) / n : 0.0;
+    state.counters["peak_per_element"] = peakPerElement;
+    if (format.limitPeakPerElement > 0.0)
+    {
+        state.counters["limit_peak_per_element"] = format.limitPeakPerElement;
+        state.counters["peak_element_ratio"] = peakPerElement / format.limitPeakPerElement;
+    }
 }
 
 // n texts of part(i), one after the other.

@@ -108,7 +108,9 @@ const Format kTsqFaces{"faces.tsq",
                            return TsqGrowthFile(TsqGrowthChunk(NAMED_OBJECT, std::string("m") + '\0' + TsqGrowthTriangle(n < 65535 ? n : 65535)));
                        },
                        ReadTsqGrowth, 1000, 128};
-const Format kTsqCameras{"cameras.tsq", [](int n, const std::string&) { return TsqGrowthCameras(n); }, ReadTsqGrowth, 10000, 1024};
+// A camera makes two keyed nodes (its own and its target's) and the camera.
+const Format kTsqCameras{"cameras.tsq", [](int n, const std::string&) { return TsqGrowthCameras(n); }, ReadTsqGrowth, 10000, 1024,
+                         48 * 1024};
 } // namespace
 
 VYX_READ_GROWTH(TsqMeshes, kTsqMeshes);

@@ -115,6 +115,11 @@ void Siblings(benchmark::State& state, int version, bool binary)
     state.counters["models"] = models;
     state.counters["peak_per_file_B"] = peak / file;
     state.counters["ns_per_model"] = seconds * 1e9 / (static_cast<double>(state.iterations()) * n);
+    // A null model is a node and its attribute; every page of fresh memory costs time to touch.
+    constexpr double kLimitPerModel = 8.0 * 1024.0;
+    state.counters["peak_per_model"] = peak / n;
+    state.counters["limit_peak_per_model"] = kLimitPerModel;
+    state.counters["peak_model_ratio"] = peak / n / kLimitPerModel;
 }
 
 BENCHMARK_CAPTURE(Siblings, Vyx6Binary, 6, true)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

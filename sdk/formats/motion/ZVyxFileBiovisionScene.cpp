@@ -50,8 +50,12 @@ bool ZVyxFileBiovision::CreateNodes(ZVyxSdkManager* manager, ZVyxNode* reference
         node->SetDefaultLclTranslation(joint->mTranslation);
         node->SetDefaultLclRotation(ZgeTVector(joint->mRotation[0], joint->mRotation[1], joint->mRotation[2], 0.0));
         if (!UseTakeNode(node, takeName)) return false;
-        GetTransformCurves(node, "T", joint->mTranslationCurves);
-        GetTransformCurves(node, "R", joint->mRotationCurves);
+        // An end site has no channels to key: its take's tree is not made for them.
+        if (!joint->mEndSite)
+        {
+            GetTransformCurves(node, "T", joint->mTranslationCurves);
+            GetTransformCurves(node, "R", joint->mRotationCurves);
+        }
         if (!joint->mParent) continue;
 
         ZVyxLimitsAccessor limits(&node->GetLimits());

@@ -528,6 +528,23 @@ bool AddTsqTrackKeys(const kftrackgrouptsq& track, ZFCurve* const* curves, int w
     return true;
 }
 
+// The current take of a node, for a track with keys to add. A track of at most one key sets the
+// node's default only, and a take whose tree is not made yet stays so.
+ZVyxTakeNode* TsqKeyedTake(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    return track.count > 1 ? node->GetCurrentTakeNode() : nullptr;
+}
+
+// A default set where it differs from the node's: the nodes are just made, their takes hold their
+// defaults already, and setting one again would make the tree of a take that nothing else needs.
+void SetTsqDefault(ZVyxNode* node, void (ZVyxNode::*set)(const ZgeTVector&), ZgeTVector (ZVyxNode::*get)() const,
+                   const double* value)
+{
+    const ZgeTVector now = (node->*get)();
+    if (now[0] != value[0] || now[1] != value[1] || now[2] != value[2])
+        (node->*set)(ZgeTVector(value[0], value[1], value[2]));
+}
+
 // One key at time 0: the value of a scalar track that has at most one key.
 void SetTsqSingleKey(ZFCurve* curve, double value)
 {
@@ -539,7 +556,7 @@ void SetTsqSingleKey(ZFCurve* curve, double value)
 
 void ZVyxReaderTSQ::ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& track)
 {
-    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZVyxTakeNode* take = TsqKeyedTake(node, track);
     ZFCurve* curves[3] = {take ? take->GetLclTranslationX() : nullptr, take ? take->GetLclTranslationY() : nullptr,
                           take ? take->GetLclTranslationZ() : nullptr};
     const pointtsq* points = static_cast<const pointtsq*>(track.values);
@@ -551,13 +568,13 @@ void ZVyxReaderTSQ::ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& tra
     };
     double first[3] = {0.0, 0.0, 0.0};
     if (track.count > 0) convert(0, first);
-    node->SetDefaultLclTranslation(ZgeTVector(first[0], first[1], first[2]));
+    SetTsqDefault(node, &ZVyxNode::SetDefaultLclTranslation, &ZVyxNode::GetDefaultLclTranslation, first);
     if (AddTsqTrackKeys(track, curves, 3, convert)) FilterTrack(curves, 3, false);
 }
 
 void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track)
 {
-    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZVyxTakeNode* take = TsqKeyedTake(node, track);
     ZFCurve* curves[3] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
                           take ? take->GetLclRotationZ() : nullptr};
     const kfrotationtsq* turns = static_cast<const kfrotationtsq*>(track.values);
@@ -583,14 +600,14 @@ void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& tra
     };
     double first[3] = {0.0, 0.0, 0.0};
     if (track.count > 0) convert(0, first);
-    node->SetDefaultLclRotation(ZgeTVector(first[0], first[1], first[2]));
+    SetTsqDefault(node, &ZVyxNode::SetDefaultLclRotation, &ZVyxNode::GetDefaultLclRotation, first);
     orientation = ZgeAffineMatrix();
     if (AddTsqTrackKeys(track, curves, 3, convert)) FilterTrack(curves, 3, true);
 }
 
 void ZVyxReaderTSQ::ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track)
 {
-    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZVyxTakeNode* take = TsqKeyedTake(node, track);
     ZFCurve* curves[3] = {take ? take->GetLclScalingX() : nullptr, take ? take->GetLclScalingY() : nullptr,
                           take ? take->GetLclScalingZ() : nullptr};
     const pointtsq* points = static_cast<const pointtsq*>(track.values);
@@ -602,7 +619,7 @@ void ZVyxReaderTSQ::ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track)
     };
     double first[3] = {1.0, 1.0, 1.0};
     if (track.count > 0) convert(0, first);
-    node->SetDefaultLclScaling(ZgeTVector(first[0], first[1], first[2]));
+    SetTsqDefault(node, &ZVyxNode::SetDefaultLclScaling, &ZVyxNode::GetDefaultLclScaling, first);
     if (AddTsqTrackKeys(track, curves, 3, convert)) FilterTrack(curves, 3, false);
 }
 

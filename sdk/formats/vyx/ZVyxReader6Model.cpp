@@ -103,8 +103,9 @@ void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
     // bound properties are not made no property arrived (one arriving makes them, and the
     // handles): the handles stay to be made when asked for, as they would be made now.
     if (!own || !own->AreBoundPropertiesDeferred()) node->CreatePropertyHandles();
-    // Evaluation reads the default take's curves and pivot set 0, not the properties.
-    node->UpdateDefaultTakeChannels();
+    // Evaluation reads the default take's curves and pivot set 0, not the properties. A default
+    // take still to be made from values the properties hold yet gets nothing from them.
+    if (!node->IsDefaultTakeAsBuilt()) node->UpdateDefaultTakeChannels();
     node->UpdatePivotsAndLimitsFromProperties();
     int inherit = 0;
     node->GetTransformInheritType(inherit);
@@ -113,6 +114,8 @@ void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
 
 void ZVyxReaderVyx6::ReadDefaultTakeChannels(ZVyxNode* node)
 {
+    // A record without channels leaves the default take as it is, made or not.
+    if (mFile->FieldGetInstanceCount("Channel") == 0) return;
     ZVyxTakeNode* take = node->GetDefaultTakeNode();
     ZFCurveNode* tree = take ? take->GetCurveNode() : nullptr;
     if (!tree) return;

@@ -137,8 +137,11 @@ void ZVyxWriterVyx6::WriteModelProperties(ZVyxNode* node)
             for (int i = 0; values && i < 3; ++i) line.mValues[i] = values[i];
         });
         bound->SetBoundValues(kept);
-        ZDynamicArrayTemplate<ZProperty*> properties(16);
-        node->GetMadePropertyList(properties);
+        // The references may be made alone (a target set): their lines are among the values'.
+        ZDynamicArrayTemplate<ZProperty*> made(16), properties(16);
+        node->GetMadePropertyList(made);
+        for (ZProperty* property : made)
+            if (!bound->IsReference(property)) properties.Add(property);
         mFile->WriteProperties(lines, count, properties);
         return;
     }

@@ -249,6 +249,7 @@ enum class NodeFirstTouch
     PropertyAdded,
     HandleAdded,
     PropertyRemoved,
+    LookAt,
 };
 struct NodeFirstTouchRow
 {
@@ -269,6 +270,7 @@ const NodeFirstTouchRow kNodeFirstTouchRows[] = {
     {"property added", NodeFirstTouch::PropertyAdded, "Extra", nullptr, 69},
     {"handle added", NodeFirstTouch::HandleAdded, "Extra", nullptr, 70},
     {"property removed", NodeFirstTouch::PropertyRemoved, nullptr, "Show", 69},
+    {"look-at target", NodeFirstTouch::LookAt, nullptr, nullptr, 69},
 };
 } // namespace
 
@@ -298,6 +300,7 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
         case NodeFirstTouch::PropertyRemoved:
             ASSERT_TRUE(properties->DestroyPropertyByPointer(properties->FindProperty("Show")));
             break;
+        case NodeFirstTouch::LookAt: ASSERT_TRUE(node->SetLookAtNode(mManager->CreateNode("Aim"))); break;
         }
         // The property list: the 69 in order (less the removed one), then the added one.
         ZDynamicArrayTemplate<ZProperty*> list;
@@ -331,6 +334,7 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
         {
             EXPECT_TRUE(node->GetProperty(69)->IsProperty(list[at]));
         }
+        EXPECT_EQ(node->GetLookAtNode() != nullptr, row.touch == NodeFirstTouch::LookAt);
         // Values set before the properties were asked for read back through them.
         EXPECT_EQ(properties->FindProperty("AxisLen")->GetValueAsDouble(),
                   row.touch == NodeFirstTouch::Value ? 4.5 : 10.0);

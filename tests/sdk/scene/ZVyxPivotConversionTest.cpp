@@ -206,6 +206,10 @@ TEST_F(PivotConversionTest, PropertiesAndPivotSetInStep)
     EXPECT_EQ(state, 1);
     plain->GetPivotState(1, state);
     EXPECT_EQ(state, 1);
+    // Reset properties bound scaling by zero, which the node takes whenever its transform is
+    // made; a node that never took them keeps a fresh state's one.
+    EXPECT_EQ(plain->GetLimits().mScalingLimits.GetLimitMaximum()[1], 0);
+    EXPECT_EQ(mManager->CreateNode("fresh")->GetLimits().mScalingLimits.GetLimitMaximum()[1], 1);
 
     ZVyxNode* node = mManager->CreateNode("n");
     ZVyxNodeProperties* p = node->GetProperties();

@@ -58,6 +58,7 @@ enum class UnmadeSetup
     Defaults,
     PivotsAndLimits, // kept by the transform, refreshed into the properties for the write only
     Values,          // kept by the properties alone
+    Target,          // a look-at target, whose reference is made alone
 };
 
 struct UnmadeRow
@@ -77,6 +78,8 @@ const UnmadeRow kUnmadeRows[] = {
     {"pivots and limits, binary", UnmadeSetup::PivotsAndLimits, ZVyxWriterVyx6::eBinary, nullptr},
     {"values, ASCII", UnmadeSetup::Values, ZVyxWriterVyx6::eAscii, "Property: \"AxisLen\", \"double\", \"\",4.5"},
     {"values, binary", UnmadeSetup::Values, ZVyxWriterVyx6::eBinary, nullptr},
+    {"look-at target, ASCII", UnmadeSetup::Target, ZVyxWriterVyx6::eAscii, "Connect: \"OP\", \"Model::Aim\""},
+    {"look-at target, binary", UnmadeSetup::Target, ZVyxWriterVyx6::eBinary, nullptr},
 };
 
 void SetUpUnmadeNode(ZVyxNode* node, UnmadeSetup setup)
@@ -108,6 +111,13 @@ void SetUpUnmadeNode(ZVyxNode* node, UnmadeSetup setup)
         p->SetPreferedAngleZ(-12.5);
         p->SetMaxDampStrengthX(3.0);
         break;
+    case UnmadeSetup::Target:
+    {
+        ZVyxNode* aim = node->GetSdkManager()->CreateNode("Aim");
+        ASSERT_TRUE(node->GetParent()->AddChild(aim));
+        ASSERT_TRUE(node->SetLookAtNode(aim));
+        break;
+    }
     }
 }
 

@@ -81,7 +81,7 @@ ZVyxNode::ZVyxNode(ZVyxSdkManager* manager, const char* name)
     // been here: with no take yet they touch no channel, and the default take, made on first
     // use, replays what they did to its channels (FillBuiltDefaultTake).
     DeferPropertyHandles();
-    CreateDefaultTakeNodeOnFirstUse(&ZVyxNode::FillBuiltDefaultTake, this);
+    CreateDefaultTakeNodeOnFirstUse(&ZVyxNode::FillBuiltDefaultTake, this, true);
 }
 
 ZVyxNode::~ZVyxNode()
@@ -222,7 +222,7 @@ void ZVyxNode::ResetTransformProperties()
 bool ZVyxNode::IsDefaultTakeAsBuilt() const
 {
     const ZVyxTakeNode* take = GetDefaultTakeNode();
-    if (!take || !take->IsFillPending() || !mProperties) return false;
+    if (!take || !take->IsFillPending() || take->HasDeferredDefaults() || !mProperties) return false;
     static const double kBuilt[3] = {0.0, 0.0, 1.0};
     ZProperty* const vectors[3] = {mProperties->GetLclTranslation(), mProperties->GetLclRotation(),
                                    mProperties->GetLclScaling()};
@@ -331,6 +331,7 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
     if (asBuilt)
     {
         ReplayBuiltHandleCopies(built);
+        ApplyDeferredDefaults(takeNode);
         return;
     }
     // The bound properties are not animatable: while they are not made they stay so.

@@ -5,6 +5,8 @@
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
+#include <cstring>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
@@ -76,6 +78,24 @@ ZVyxTakeNode::ZVyxTakeNode(const ZVyxTakeNode& other)
 
 ZVyxTakeNode* ZVyxTakeNode::CreateCopy(const ZVyxTakeNode& other, const char* name)
 {
+    if (other.IsWaitingRepeatably())
+    {
+        // The copy waits too: its fill makes the tree the other's would, and the defaults kept
+        // for the other are its own.
+        ZVyxTakeNode* take = new ZVyxTakeNode(name, other.mFill, other.mFillOwner);
+        if (!take) return nullptr;
+        take->SetFillRepeatable();
+        for (int i = 0; i < other.mDeferredCount; ++i)
+        {
+            const DeferredDefault& kept = other.mDeferred[i];
+            if (!take->DeferDefault(kept.mPath.Buffer(), kept.mVector, kept.mValues))
+            {
+                delete take;
+                return nullptr;
+            }
+        }
+        return take;
+    }
     // The other's tree is filled first, as the copy constructor fills it.
     const ZFCurveNode* root = other.GetCurveNode();
     ZFCurveNodeSnapshot* snapshot = root ? ZFCurveNodeSnapshot::Take(*root) : nullptr;
@@ -104,8 +124,55 @@ void ZVyxTakeNode::ExpandCopy() const
     if (!mRoot) mRoot = MakeRoot();
 }
 
+bool ZVyxTakeNode::DeferDefault(const char* path, bool vector, const double* values)
+{
+    if (!IsWaitingRepeatably() || !path) return false;
+    int at = 0;
+    while (at < mDeferredCount && std::strcmp(mDeferred[at].mPath.Buffer(), path) != 0)
+        ++at;
+    if (at == mDeferredCount)
+    {
+        // A node's take keeps a few (its translation, rotation, scaling, visibility).
+        DeferredDefault* grown = new DeferredDefault[mDeferredCount + 1];
+        if (!grown) return false;
+        for (int i = 0; i < mDeferredCount; ++i)
+            grown[i] = mDeferred[i];
+        delete[] mDeferred;
+        mDeferred = grown;
+        ++mDeferredCount;
+        mDeferred[at].mPath = path;
+    }
+    DeferredDefault& kept = mDeferred[at];
+    kept.mVector = vector;
+    for (int i = 0; i < 3; ++i)
+        kept.mValues[i] = vector || i == 0 ? values[i] : 0.0;
+    return true;
+}
+
+bool ZVyxTakeNode::TakeDeferredDefault(ZString& path, bool& vector, double values[3])
+{
+    if (mDeferredCount == 0) return false;
+    const DeferredDefault& first = mDeferred[0];
+    path = first.mPath;
+    vector = first.mVector;
+    for (int i = 0; i < 3; ++i)
+        values[i] = first.mValues[i];
+    for (int i = 1; i < mDeferredCount; ++i)
+        mDeferred[i - 1] = mDeferred[i];
+    if (--mDeferredCount == 0) ClearDeferredDefaults();
+    return true;
+}
+
+void ZVyxTakeNode::ClearDeferredDefaults()
+{
+    delete[] mDeferred;
+    mDeferred = nullptr;
+    mDeferredCount = 0;
+}
+
 ZVyxTakeNode::~ZVyxTakeNode()
 {
+    ClearDeferredDefaults();
     ZFCurveNodeSnapshot::Destroy(mCopy);
     if (!mRoot) return;
     if (mRoot->AreChildrenNotOwned()) DeleteUnownedChildren(mRoot);

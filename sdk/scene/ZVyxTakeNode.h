@@ -72,7 +72,23 @@ public:
     }
     bool IsFillPending() const { return mFill != nullptr; }
     // The owner is going: the channels it would have made are not needed.
-    void CancelPendingFill() { mFill = nullptr; }
+    void CancelPendingFill()
+    {
+        mFill = nullptr;
+        ClearDeferredDefaults();
+    }
+    // A fill that makes the same tree whenever it runs (a node's take as built) lets the take wait
+    // on: the defaults copied into its channels meanwhile are kept, by channel path, for the fill's
+    // owner to apply after it (TakeDeferredDefault), and a copy of the take waits too.
+    void SetFillRepeatable() { mFillRepeatable = true; }
+    bool IsWaitingRepeatably() const { return mFill && mFillRepeatable; }
+    // Keeps the values (three for a vector channel, else one) copied into the channel at path,
+    // in place of those kept for it before; false, with nothing kept, unless the take waits
+    // repeatably or without memory.
+    bool DeferDefault(const char* path, bool vector, const double* values);
+    // The first kept copy, removed; false when none is left.
+    bool TakeDeferredDefault(ZString& path, bool& vector, double values[3]);
+    bool HasDeferredDefaults() const { return mDeferred != nullptr && mDeferredCount > 0; }
     // A copy of a keyless tree is kept as a snapshot until its tree is first asked for: while it
     // is, the snapshot writes the channels the tree would write, and the take has no key.
     const ZFCurveNodeSnapshot* GetPendingCopy() const { return mCopy; }
@@ -165,6 +181,14 @@ private:
 
     ZVyxTakeNode(const char* name, ZFCurveNodeSnapshot* copy);
     void ExpandCopy() const;
+    void ClearDeferredDefaults();
+
+    struct DeferredDefault : ZHookAllocated
+    {
+        ZString mPath;
+        bool mVector = false;
+        double mValues[3] = {0.0, 0.0, 0.0};
+    };
 
     ZString mName;
     mutable ZFCurveNode* mRoot;
@@ -172,6 +196,9 @@ private:
     ZErrorStatus mError;
     mutable FillFunction mFill = nullptr;
     void* mFillOwner = nullptr;
+    bool mFillRepeatable = false;
+    DeferredDefault* mDeferred = nullptr; // mDeferredCount of them, oldest first
+    int mDeferredCount = 0;
 };
 
 #undef VYX_TAKE_VECTOR_ACCESSORS

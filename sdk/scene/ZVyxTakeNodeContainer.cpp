@@ -310,7 +310,7 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateTakeNode(const char* name)
         if (take && take->GetCurveNode()) InitTakeNodeChannels(take);
     }
     // A pending copy has its tree made when first used.
-    if (!take || (!take->GetPendingCopy() && !take->GetCurveNode()) || mTakeNodes.Add(take) < 0)
+    if (!take || (!take->GetPendingCopy() && !take->IsFillPending() && !take->GetCurveNode()) || mTakeNodes.Add(take) < 0)
     {
         delete take;
         return nullptr;
@@ -329,7 +329,8 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNode()
     return take;
 }
 
-ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner)
+ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner,
+                                                                     bool repeatable)
 {
     if (mTakeNodes.GetCount() > 0)
     {
@@ -342,6 +343,7 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNod
         delete take;
         return nullptr;
     }
+    if (repeatable) take->SetFillRepeatable();
     mCurrentTake = 0;
     TakesChanged();
     return take;
@@ -508,24 +510,54 @@ void ZVyxTakeNodeContainer::SetDefaultWithoutEcho(ZFCurve* curve, double value)
     }
 }
 
+namespace
+{
+// The handle's value as a channel takes it: three for a vector, else one; true for a vector.
+bool HandleValues(const ZVyxProperty* handle, double values[3])
+{
+    values[0] = values[1] = values[2] = 0.0;
+    if (IsVectorHandle(handle))
+    {
+        handle->GetVector3(values[0], values[1], values[2]);
+        return true;
+    }
+    handle->GetDouble(values[0]);
+    return false;
+}
+} // namespace
+
 void ZVyxTakeNodeContainer::CopyPropertyValueToChannel(const ZVyxProperty* handle, ZFCurveNode* channel)
 {
     if (!handle || !channel) return;
-    if (IsVectorHandle(handle))
+    double values[3];
+    const bool vector = HandleValues(handle, values);
+    CopyValuesToChannel(vector, values, channel);
+}
+
+void ZVyxTakeNodeContainer::CopyValuesToChannel(bool vector, const double* values, ZFCurveNode* channel)
+{
+    if (!channel) return;
+    if (vector)
     {
-        double v[3] = {0.0, 0.0, 0.0};
-        handle->GetVector3(v[0], v[1], v[2]);
         for (int i = 0; i < 3; ++i)
         {
             ZFCurveNode* child = ComponentChild(channel, i);
-            if (child) SetDefaultWithoutEcho(child->GetFCurve(), v[i]);
+            if (child) SetDefaultWithoutEcho(child->GetFCurve(), values[i]);
         }
         return;
     }
-    double value = 0.0;
-    handle->GetDouble(value);
     if (!channel->GetFCurve()) channel->SetFCurve(ZFCurve::Create());
-    SetDefaultWithoutEcho(channel->GetFCurve(), value);
+    SetDefaultWithoutEcho(channel->GetFCurve(), values[0]);
+}
+
+void ZVyxTakeNodeContainer::ApplyDeferredDefaults(ZVyxTakeNode* take)
+{
+    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    ZString path;
+    bool vector = false;
+    double values[3];
+    while (take && take->TakeDeferredDefault(path, vector, values))
+        if (root) CopyValuesToChannel(vector, values, root->FindByPath(path.Buffer()));
 }
 
 void ZVyxTakeNodeContainer::CopyPropertyValueToChannel(ZProperty* property, ZFCurveNode* channel)
@@ -642,13 +674,21 @@ void ZVyxTakeNodeContainer::UpdateChannelDefaults(ZVyxProperty* handle)
 {
     if (!handle || !handle->GetFlag(ZVyxProperty::kFlagAnimatable)) return;
     ZVyxTakeNode* current = GetCurrentTakeNode();
-    if (!current || !current->GetCurveNode()) return;
+    if (!current) return;
     const ZString name = handle->GetName();
     const ZString channelName = GetPropertyChannelName(name.Buffer());
-    CopyPropertyValueToChannel(handle, current->GetCurveNode()->FindByPath(channelName.Buffer()));
+    double values[3];
+    const bool vector = HandleValues(handle, values);
+    // A take that waits repeatably keeps the copy for its fill rather than making its tree now.
+    const auto copyTo = [&](ZVyxTakeNode* take) {
+        if (take->DeferDefault(channelName.Buffer(), vector, values)) return true;
+        if (!take->GetCurveNode()) return false;
+        CopyValuesToChannel(vector, values, take->GetCurveNode()->FindByPath(channelName.Buffer()));
+        return true;
+    };
+    if (!copyTo(current)) return;
     ZVyxTakeNode* first = GetDefaultTakeNode();
-    if (first && first != current && first->GetCurveNode())
-        CopyPropertyValueToChannel(handle, first->GetCurveNode()->FindByPath(channelName.Buffer()));
+    if (first && first != current) copyTo(first);
 }
 
 void ZVyxTakeNodeContainer::UpdateDefaultTakeChannels()

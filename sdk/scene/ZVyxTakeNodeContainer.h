@@ -118,6 +118,8 @@ public:
     // "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" live in the channels "T", "R" and "S".
     static ZString GetPropertyChannelName(const char* propertyName);
     static void CopyPropertyValueToChannel(const ZVyxProperty* handle, ZFCurveNode* channel);
+    // The same with the values given: three for a vector channel, else one.
+    static void CopyValuesToChannel(bool vector, const double* values, ZFCurveNode* channel);
     static void CopyPropertyValueToChannel(ZProperty* property, ZFCurveNode* channel);
     // Sets a curve's default value without calling its callbacks, so no link writes it back.
     static void SetDefaultWithoutEcho(ZFCurve* curve, double value);
@@ -137,7 +139,11 @@ protected:
     }
     ZErrorStatus* GetContainerError() const { return mError; }
     // The default take with its channels made on first use by fill (see ZVyxTakeNode).
-    ZVyxTakeNode* CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner);
+    // repeatable: the fill makes the same tree whenever it runs, so that the take may wait on
+    // through default copies and copies of itself (ZVyxTakeNode::SetFillRepeatable).
+    ZVyxTakeNode* CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner, bool repeatable = false);
+    // Copies into the take's tree, just filled, the defaults kept while it waited.
+    static void ApplyDeferredDefaults(ZVyxTakeNode* take);
     // Makes the channels of a take still waiting for them; the links come with them.
     void FillPendingTakeNodes() const;
     // The object is going: takes still waiting for their channels get none.

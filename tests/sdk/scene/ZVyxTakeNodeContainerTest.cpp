@@ -498,3 +498,62 @@ TEST_F(ZVyxTakeNodeContainerTest, ARefusedDefaultTakeLeavesTheCurrentTake)
     EXPECT_EQ(mNode->GetCurrentTakeNodeIndex(), current);
     EXPECT_STREQ(mNode->GetCurrentTakeNodeName(), "B");
 }
+
+// A node's default take waits through handle writes and new takes: the values the handles copied
+// and the copies' trees come out as they would have from a take made at once.
+TEST_F(ZVyxTakeNodeContainerTest, AWaitingDefaultTakeKeepsWhatHandlesCopiedAndItsCopiesWaitToo)
+{
+    const auto script = [](ZVyxNode* n) {
+        n->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 1.0));
+        n->SetDefaultLclRotation(ZgeTVector(10.0, 20.0, 30.0, 1.0));
+        n->CreateTakeNode("Walk");
+        n->SetDefaultLclTranslation(ZgeTVector(4.0, 5.0, 6.0, 1.0));
+        // A property written without its handle: no channel follows, and no later copy echoes.
+        const double direct[3] = {7.0, 8.0, 9.0};
+        n->GetProperties()->GetLclTranslation()->SetValueAsDoubles(direct);
+        n->SetCurrentTakeNode("Walk");
+        n->SetDefaultLclScaling(ZgeTVector(2.0, 3.0, 4.0, 1.0));
+        n->CreateTakeNode("Run");
+    };
+    ZVyxNode* atOnce = mManager->CreateNode("AtOnce");
+    ASSERT_NE(atOnce->GetDefaultTakeNode()->GetCurveNode(), nullptr);
+    script(atOnce);
+    script(mNode);
+    for (int take = 0; take < 3; ++take)
+        EXPECT_TRUE(mNode->GetTakeNode(take)->IsFillPending()) << take;
+
+    const auto curvesOf = [](ZVyxTakeNode* t) {
+        return std::array<ZFCurve*, 10>{t->GetLclTranslationX(), t->GetLclTranslationY(), t->GetLclTranslationZ(),
+                                        t->GetLclRotationX(),    t->GetLclRotationY(),    t->GetLclRotationZ(),
+                                        t->GetLclScalingX(),     t->GetLclScalingY(),     t->GetLclScalingZ(),
+                                        t->GetVisibility()};
+    };
+    for (int take = 0; take < 3; ++take)
+    {
+        SCOPED_TRACE(take);
+        const std::array<ZFCurve*, 10> want = curvesOf(atOnce->GetTakeNode(take)), got = curvesOf(mNode->GetTakeNode(take));
+        for (int i = 0; i < 10; ++i)
+        {
+            ASSERT_NE(want[i], nullptr) << i;
+            ASSERT_NE(got[i], nullptr) << i;
+            EXPECT_EQ(got[i]->GetValue(), want[i]->GetValue()) << i;
+            EXPECT_EQ(got[i]->KeyGetCount(), 0) << i;
+        }
+        EXPECT_EQ(mNode->GetTakeNode(take)->GetCurveNode()->GetCount(), atOnce->GetTakeNode(take)->GetCurveNode()->GetCount());
+    }
+    // By hand: the default took each handle's write, "Walk" the default as it was then and the
+    // scaling written while it was current, "Run" the default as it was then.
+    EXPECT_EQ(mNode->GetTakeNode(0)->GetLclTranslationY()->GetValue(), 5.0f);
+    EXPECT_EQ(mNode->GetTakeNode(0)->GetLclScalingZ()->GetValue(), 4.0f);
+    EXPECT_EQ(mNode->GetTakeNode(1)->GetLclTranslationY()->GetValue(), 2.0f);
+    EXPECT_EQ(mNode->GetTakeNode(1)->GetLclScalingY()->GetValue(), 3.0f);
+    EXPECT_EQ(mNode->GetTakeNode(2)->GetLclRotationZ()->GetValue(), 30.0f);
+    double t[3] = {};
+    ASSERT_TRUE(mNode->GetProperties()->GetLclTranslation()->GetValueAsDoubles(t));
+    EXPECT_EQ(t[1], 8.0);
+    ASSERT_EQ(mNode->GetPropertyLinkCount(), atOnce->GetPropertyLinkCount());
+    // The default take's curves are linked as any other's.
+    mNode->GetTakeNode(0)->GetLclTranslationX()->SetValue(11.0f);
+    ASSERT_TRUE(mNode->GetProperties()->GetLclTranslation()->GetValueAsDoubles(t));
+    EXPECT_EQ(t[0], 11.0);
+}

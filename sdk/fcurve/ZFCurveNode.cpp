@@ -16,6 +16,8 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace vyxplugins_200602_ZBaselib;
 
+static_assert(alignof(ZFCurveNode) <= ZFCurveBlock::kAlign, "a node fits a slot of a channel block");
+
 namespace
 {
 const char* LinkedPropertyName(const ZProperty* property)
@@ -100,11 +102,10 @@ ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* data
                          int layerId)
     : mNameBlock(&mOwnNames), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(kChildBlock),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
-      mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
-      mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
-      mPendingState(KFCURVENODE_PENDING_NONE),
-      mCacheState(KFCURVENODE_CACHE_EMPTY), mCachedValues{0, 0, 0, 0}, mCachedTime(KTIME_INFINITE),
-      mCallbacks(nullptr), mEvaluationLock(0)
+      mReferenceNode(nullptr), mParent(nullptr), mCallbacks(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0),
+      mChangeCounter(0), mRotationOrder(0), mEvaluationLock(0), mQuaternionInterpolation(false),
+      mEvaluatingTimeWarp(false), mPendingState(KFCURVENODE_PENDING_NONE), mCacheState(KFCURVENODE_CACHE_EMPTY),
+      mCachedValues{0, 0, 0, 0}, mCachedTime(KTIME_INFINITE)
 {
     if (mNameBlock)
     {
@@ -119,12 +120,13 @@ ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
     : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(kChildBlock),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this),
       mSourceNode(const_cast<ZFCurveNode*>(&source)), mReferenceNode(nullptr), mParent(nullptr),
-      mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0), mRotationOrder(source.mRotationOrder),
+      mCallbacks(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
+      mRotationOrder(source.mRotationOrder), mEvaluationLock(0),
       mQuaternionInterpolation(source.mQuaternionInterpolation), mEvaluatingTimeWarp(false),
-      mPendingState(source.mPendingState),
-      mCacheState(source.mCacheState), mCachedValues{source.mCachedValues[0], source.mCachedValues[1],
-                                                     source.mCachedValues[2], source.mCachedValues[3]},
-      mCachedTime(source.mCachedTime), mCallbacks(nullptr), mEvaluationLock(0)
+      mPendingState(source.mPendingState), mCacheState(source.mCacheState),
+      mCachedValues{source.mCachedValues[0], source.mCachedValues[1], source.mCachedValues[2],
+                    source.mCachedValues[3]},
+      mCachedTime(source.mCachedTime)
 {
     ShareNameBlock(&source);
     SetLayerType(source.mLayerType);

@@ -440,17 +440,22 @@ private:
 
         ZProperty* mProperty = nullptr;
         ZDataType* mDataType = nullptr;
-        int mShareCount = 1;
 
     private:
         bool IsOwnText(const char* text) const { return text && (text == mName || text == mUserName); }
         void FreeName();
         void FreeUserName();
 
-        bool mUserNameOwned = false;
         char* mName = nullptr;
         char* mUserName = nullptr; // the name's own text while the two are equal
-        char mInline[24];
+
+    public:
+        int mShareCount = 1;
+
+    private:
+        bool mUserNameOwned = false;
+        // Names up to 18 characters, which channel names nearly all are; the block fills 56 bytes.
+        char mInline[19];
     };
     friend struct ZFCurveNodeAccess;
     // FindByPath's search, which walks the children arrays themselves.
@@ -531,6 +536,8 @@ private:
                                              int depth);
     void NormaliseLayerTypeAfterRead(int sectionVersion);
 
+    // Fields ordered so that no padding falls between them: a channel tree of a transform holds
+    // fourteen nodes, and a scene thousands of trees.
     mutable NameBlock* mNameBlock; // mOwnNames until another node shares the names
     NameBlock mOwnNames;
     int mFlags;
@@ -543,18 +550,18 @@ private:
     ZFCurveNode* mSourceNode;
     ZFCurveNode* mReferenceNode;
     ZFCurveNode* mParent;
+    ZFCurveNodeCallbackRecord* mCallbacks;
     int mLayerType;
     int mLayerId;
     int mChangeCounter;
     int mRotationOrder;
+    int mEvaluationLock;
     bool mQuaternionInterpolation;
     bool mEvaluatingTimeWarp;
-    int mPendingState;
-    int mCacheState;
+    int8_t mPendingState; // a KFCURVENODE_PENDING_ state
+    int8_t mCacheState;   // a KFCURVENODE_CACHE_ state
     double mCachedValues[4];
     ZTime mCachedTime;
-    ZFCurveNodeCallbackRecord* mCallbacks;
-    int mEvaluationLock;
 };
 
 // A keyless channel tree kept in one block: what Clone() copies of it, taken at once, so that a

@@ -465,7 +465,6 @@ void ZObject::DisconnectAll()
 void ZObject::ResetStatus()
 {
     SetStatusFlags(mStatusFlags & ~kStatusSelected);
-    mReserved3 = 0;
 }
 
 bool ZObject::SetStatusFlags(uint32_t flags)

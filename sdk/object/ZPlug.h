@@ -291,15 +291,17 @@ private:
     bool DisconnectAllDstMatching(const ZPlugFilter* filter);
     void SendReplaceEvents(int code, ZPlug* other, ZPlug* data);
 
+    // Fields ordered so that no padding falls between them: every object and property is a plug.
     ZConnectionSnapshot* mSnapshot = nullptr;
     ZHandleCell* mHandleCell = nullptr;
     ZPlug* mReference = nullptr;
-    int32_t mReserved = 0;
     Entry* mEntries = nullptr;
     int mSrcCount = 0;
     int mDstCount = 0;
     int mEntryCapacity = 0;
-    ZDynamicArrayTemplate<ZPlug*> mMirrors{16};
+    uint32_t mFlags = kDefaultFlags;
+    // A plug has a mirror for each filter its connections are listed by: a few at most.
+    ZDynamicArrayTemplate<ZPlug*> mMirrors{4};
     // The plugs that list this one as a one-way source, once per such entry. This plug does not
     // list them, but must reach them when it goes away, so that none keeps a dangling source.
     ZHookUniquePtr<ZDynamicArrayTemplate<ZPlug*>> mOneWayDsts;
@@ -309,7 +311,6 @@ private:
     void DisconnectOneWayDsts();
     // Takes this plug's one-way source entries out of their sources' lists (its entries go).
     void ForgetOneWaySources();
-    uint32_t mFlags = kDefaultFlags;
     const ZPlugFilter* mFilter;
     ZDynamicArrayTemplate<ZPlugListener>* mListeners = nullptr;
     // Dispatches running on this plug, innermost first; each lives on its caller's stack.

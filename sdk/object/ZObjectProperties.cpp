@@ -421,7 +421,7 @@ ZProperty* ZObject::CreatePropertyFromInfo(const ZPropertyInfo& info, ZProperty*
     ZProperty* p = CreateProperty(info.mName, info.mType, info.mDataType,
                                   (info.mFlags & ZPropertyInfo::kAnimatable) != 0,
                                   (info.mFlags & ZPropertyInfo::kUser) != 0, reference, returnExisting);
-    if (p) p->SetLimits(info.mMinimum, info.mMaximum);
+    if (p) p->SetLimits(info.GetMinimum(), info.GetMaximum());
     return p;
 }
 

@@ -321,8 +321,8 @@ bool ZPlug::ReserveEntries(int extra)
     int need = mSrcCount + mDstCount + extra;
     if (need <= mEntryCapacity) return true;
     // Geometric growth: a plug that collects thousands of sources must not copy its whole array
-    // on every insertion.
-    int capacity = mEntryCapacity < 4 ? 4 : mEntryCapacity * 2;
+    // on every insertion. Most plugs hold one or two connections, so the first room is two.
+    int capacity = mEntryCapacity < 2 ? 2 : mEntryCapacity * 2;
     if (capacity < need) capacity = need;
     void* grown = ZRealloc(mEntries, sizeof(Entry) * static_cast<size_t>(capacity));
     if (!grown) return false;

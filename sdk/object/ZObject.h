@@ -377,7 +377,7 @@ public:
     int GetDataBlockCount() const { return mDataBlocks.GetCount(); }
 
     // ---- replacement records
-    int GetReplacementCount() const { return mReplacements.GetCount(); }
+    int GetReplacementCount() const { return mReplacements ? mReplacements->GetCount() : 0; }
 
     // ---- global switches
     static bool GetSwitchA();
@@ -445,7 +445,8 @@ private:
     bool mFullNameStale = true;
     mutable bool mPropertiesDeferred = false;
     uint8_t mWalkedLookups = 0; // look-ups that walked many properties, up to the filing
-    ZDynamicArrayTemplate<ReplacementRecord> mReplacements{16};
+    // The replacements under way, made at the first and freed with the last: few objects see one.
+    ZHookUniquePtr<ZDynamicArrayTemplate<ReplacementRecord>> mReplacements;
     ZDynamicArrayTemplate<ZDataBlock*> mDataBlocks{16};
     // Grown by MakeRoomForProperty: room for a few at first, doubling after.
     ZDynamicArrayTemplate<ZProperty*> mProperties{4};

@@ -279,13 +279,13 @@ public:
     int GetRotationOrder() const { return mRotationOrder; }
     void SetRotationOrder(int order);
     void SetReferenceNode(ZFCurveNode* node, bool recursive = false);
-    ZFCurveNode* GetReferenceNode() const { return mReferenceNode; }
+    ZFCurveNode* GetReferenceNode() const { return mLinks ? mLinks->mReferenceNode : nullptr; }
     ZFCurveNode* GetFinalReference() const;
     void LinkToSource(ZFCurveNode* source);
     void LockEvaluation();
     void UnlockEvaluation();
     bool IsEvaluationLocked() const { return mEvaluationLock != 0; }
-    ZFCurveNode* GetSourceNode() const { return mSourceNode; }
+    ZFCurveNode* GetSourceNode() const { return mLinks ? mLinks->mSourceNode : nullptr; }
     int GetChangeCounter() const { return mChangeCounter; }
     ZFCurveNode* GetLayer0Node() const { return mLayer0Node; }
     void SetLayer0Node(ZFCurveNode* node) { mLayer0Node = node ? node : this; }
@@ -536,6 +536,18 @@ private:
                                              int depth);
     void NormaliseLayerTypeAfterRead(int sectionVersion);
 
+    // What few nodes have, made on the first of it: change callbacks, the node a copy was made
+    // from and a reference node.
+    struct Links : public vyxplugins_200602_ZBaselib::ZHookAllocated
+    {
+        ZFCurveNodeCallbackRecord* mCallbacks = nullptr;
+        ZFCurveNode* mSourceNode = nullptr;
+        ZFCurveNode* mReferenceNode = nullptr;
+    };
+    // The record, made when missing; null when memory runs out.
+    Links* MakeLinks();
+    ZFCurveNodeCallbackRecord* Callbacks() const { return mLinks ? mLinks->mCallbacks : nullptr; }
+
     // Fields ordered so that no padding falls between them: a channel tree of a transform holds
     // fourteen nodes, and a scene thousands of trees.
     mutable NameBlock* mNameBlock; // mOwnNames until another node shares the names
@@ -547,10 +559,8 @@ private:
     ZFCurveNode* mTimeWarp;
     ZFCurveNode* mNextLayer;
     ZFCurveNode* mLayer0Node;
-    ZFCurveNode* mSourceNode;
-    ZFCurveNode* mReferenceNode;
     ZFCurveNode* mParent;
-    ZFCurveNodeCallbackRecord* mCallbacks;
+    Links* mLinks;
     int mLayerType;
     int mLayerId;
     int mChangeCounter;

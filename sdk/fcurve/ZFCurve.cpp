@@ -18,6 +18,7 @@ using detail::Ticks;
 
 static_assert(sizeof(ZFCurveKey) * ZFCurve::KEY_BLOCK_COUNT <= ZFCurve::KEY_BLOCK_SIZE,
               "a block of keys must fit its 1024 bytes");
+static_assert(alignof(ZFCurve) <= ZFCurveBlock::kAlign, "a curve fits a slot of a channel block");
 
 namespace
 {
@@ -60,11 +61,11 @@ int ZFCurve::GetAllocatedBytes()
 }
 
 ZFCurve::ZFCurve()
-    : mDefaultValue(0.0f), mChangeCount(0), mCallbackEnabled(true), mEventEnabled(true), mKeyModifyDepth(0),
-      mBlocks(nullptr), mLastSlab(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1),
-      mPreExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPreExtrapolationCount(0),
-      mPostExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPostExtrapolationCount(0), mTag(0), mLastKeyHint(0),
-      mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mMoreCallbacks(4)
+    : mDefaultValue(0.0f), mChangeCount(0), mKeyModifyDepth(0), mBlocks(nullptr), mLastSlab(nullptr),
+      mKeyCount(0), mKeyCapacity(0), mLastBlock(-1), mPreExtrapolation(KFCURVE_EXTRAPOLATION_CONST),
+      mPreExtrapolationCount(0), mPostExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPostExtrapolationCount(0),
+      mTag(0), mLastKeyHint(0), mCacheValue(0.0f), mCallbackEnabled(true), mEventEnabled(true),
+      mCacheTime(KTIME_INFINITE)
 {
     mColor[0] = mColor[1] = mColor[2] = 1.0f;
 }
@@ -377,27 +378,30 @@ void ZFCurve::CallbackRegister(ZFCurveCallback callback, void* userData)
         mHasFirstCallback = true;
     }
     else
-        mMoreCallbacks.Add(CallbackEntry{callback, userData});
+    {
+        if (!mMoreCallbacks) mMoreCallbacks = ZMakeHookUnique<ZDynamicArrayTemplate<CallbackEntry>>(4);
+        if (mMoreCallbacks) mMoreCallbacks->Add(CallbackEntry{callback, userData});
+    }
 }
 
 void ZFCurve::CallbackRemoveAt(int index)
 {
     if (!mHasFirstCallback || index > 0)
     {
-        mMoreCallbacks.RemoveAt(index - (mHasFirstCallback ? 1 : 0));
+        mMoreCallbacks->RemoveAt(index - (mHasFirstCallback ? 1 : 0));
         return;
     }
     // The next in order takes the first place.
-    mHasFirstCallback = mMoreCallbacks.GetCount() > 0;
-    mFirstCallback = mHasFirstCallback ? mMoreCallbacks.GetAt(0) : CallbackEntry{};
-    if (mHasFirstCallback) mMoreCallbacks.RemoveAt(0);
+    mHasFirstCallback = MoreCallbackCount() > 0;
+    mFirstCallback = mHasFirstCallback ? mMoreCallbacks->GetAt(0) : CallbackEntry{};
+    if (mHasFirstCallback) mMoreCallbacks->RemoveAt(0);
 }
 
 void ZFCurve::CallbackClear()
 {
     mHasFirstCallback = false;
     mFirstCallback = CallbackEntry{};
-    mMoreCallbacks.Clear();
+    mMoreCallbacks.reset();
 }
 
 void ZFCurve::CallbackUnregister(ZFCurveCallback callback, void* userData)

@@ -481,11 +481,11 @@ private:
     bool KeyAddFromCacheImpl(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,
                              ZTime time, double tolerance);
 
+    // Fields ordered so that no padding falls between them: a channel tree holds a curve per
+    // component, and a scene thousands of trees.
     float mColor[3];
     float mDefaultValue;
     int mChangeCount;
-    bool mCallbackEnabled;
-    bool mEventEnabled;
     int mKeyModifyDepth;
     ZFCurveKey** mBlocks;
     // The newest of the allocations the blocks are carved from (each links to the one before).
@@ -532,8 +532,11 @@ private:
     int mPostExtrapolationCount;
     int mTag;
     mutable int mLastKeyHint;
-    int64_t mCacheTime;
     float mCacheValue;
+    bool mCallbackEnabled;
+    bool mEventEnabled;
+    bool mHasFirstCallback = false;
+    int64_t mCacheTime;
     // The handles of the cubic segment evaluated last, with copies of the keys they were computed
     // from (the segment's two keys and their neighbours), the key count and the TCB setting. It
     // is used only while all of those compare equal, so a key changed by any path (also through
@@ -568,24 +571,24 @@ private:
     EvaluationCaches* Caches() const;
     ZFCurveEvent mPendingEvent;
     // The callbacks with their data, in the order registered: the first in the curve itself, as
-    // most curves have one (a property link) or none, any more in an array.
+    // most curves have one (a property link) or none, any more in an array made for the second.
     struct CallbackEntry
     {
         ZFCurveCallback mCallback;
         void* mData;
     };
-    int CallbackCount() const { return (mHasFirstCallback ? 1 : 0) + mMoreCallbacks.GetCount(); }
+    int MoreCallbackCount() const { return mMoreCallbacks ? mMoreCallbacks->GetCount() : 0; }
+    int CallbackCount() const { return (mHasFirstCallback ? 1 : 0) + MoreCallbackCount(); }
     CallbackEntry CallbackAt(int index) const
     {
-        return mHasFirstCallback && index == 0 ? mFirstCallback : mMoreCallbacks.GetAt(index - (mHasFirstCallback ? 1 : 0));
+        return mHasFirstCallback && index == 0 ? mFirstCallback : mMoreCallbacks->GetAt(index - (mHasFirstCallback ? 1 : 0));
     }
     void CallbackRemoveAt(int index);
     void CallbackClear();
     // Hands the pending event to every callback and clears it.
     void CallbackDeliverPending();
-    bool mHasFirstCallback = false;
     CallbackEntry mFirstCallback{};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<CallbackEntry> mMoreCallbacks;
+    vyxplugins_200602_ZBaselib::ZHookUniquePtr<vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<CallbackEntry>> mMoreCallbacks;
 };
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -27,10 +27,13 @@ public:
     // The builder lets go: the block lives on while any of its objects does.
     void Close() noexcept;
 
+    // The alignment every object gets: a pointer's, which is all curves and curve nodes need. A
+    // channel tree holds two dozen objects, so each slot's header is one pointer, not 16 bytes.
+    static constexpr size_t kAlign = alignof(void*);
+
 private:
-    static constexpr size_t kAlign = alignof(std::max_align_t);
     static constexpr size_t RoundUp(size_t size) { return (size + kAlign - 1) / kAlign * kAlign; }
-    struct alignas(std::max_align_t) SlotHeader
+    struct SlotHeader
     {
         ZFCurveBlock* mBlock;
     };

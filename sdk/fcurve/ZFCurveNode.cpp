@@ -16,6 +16,8 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace vyxplugins_200602_ZBaselib;
 
+static_assert(alignof(ZFCurveNode) <= ZFCurveBlock::kAlign, "a node fits a slot of a channel block");
+
 namespace
 {
 const char* LinkedPropertyName(const ZProperty* property)
@@ -99,12 +101,11 @@ constexpr int kChildBlock = 4;
 ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType,
                          int layerId)
     : mNameBlock(&mOwnNames), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(kChildBlock),
-      mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
-      mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
-      mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
-      mPendingState(KFCURVENODE_PENDING_NONE),
-      mCacheState(KFCURVENODE_CACHE_EMPTY), mCachedValues{0, 0, 0, 0}, mCachedTime(KTIME_INFINITE),
-      mCallbacks(nullptr), mEvaluationLock(0)
+      mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mParent(nullptr),
+      mLinks(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0),
+      mChangeCounter(0), mRotationOrder(0), mEvaluationLock(0), mQuaternionInterpolation(false),
+      mEvaluatingTimeWarp(false), mPendingState(KFCURVENODE_PENDING_NONE), mCacheState(KFCURVENODE_CACHE_EMPTY),
+      mCachedValues{0, 0, 0, 0}, mCachedTime(KTIME_INFINITE)
 {
     if (mNameBlock)
     {
@@ -118,14 +119,15 @@ ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* data
 ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
     : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(kChildBlock),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this),
-      mSourceNode(const_cast<ZFCurveNode*>(&source)), mReferenceNode(nullptr), mParent(nullptr),
-      mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0), mRotationOrder(source.mRotationOrder),
+      mParent(nullptr), mLinks(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
+      mRotationOrder(source.mRotationOrder), mEvaluationLock(0),
       mQuaternionInterpolation(source.mQuaternionInterpolation), mEvaluatingTimeWarp(false),
-      mPendingState(source.mPendingState),
-      mCacheState(source.mCacheState), mCachedValues{source.mCachedValues[0], source.mCachedValues[1],
-                                                     source.mCachedValues[2], source.mCachedValues[3]},
-      mCachedTime(source.mCachedTime), mCallbacks(nullptr), mEvaluationLock(0)
+      mPendingState(source.mPendingState), mCacheState(source.mCacheState),
+      mCachedValues{source.mCachedValues[0], source.mCachedValues[1], source.mCachedValues[2],
+                    source.mCachedValues[3]},
+      mCachedTime(source.mCachedTime)
 {
+    if (Links* links = MakeLinks()) links->mSourceNode = const_cast<ZFCurveNode*>(&source);
     ShareNameBlock(&source);
     SetLayerType(source.mLayerType);
 }
@@ -134,8 +136,12 @@ ZFCurveNode::~ZFCurveNode()
 {
     StructureChanged();
     NotifyChange(KFCURVENODE_CHANGE_DESTROY);
-    ZDelete(mCallbacks);
-    mCallbacks = nullptr;
+    if (mLinks)
+    {
+        ZDelete(mLinks->mCallbacks);
+        ZDelete(mLinks);
+        mLinks = nullptr;
+    }
     Clear();
     if (mParent)
     {
@@ -190,7 +196,7 @@ ZFCurveNode* ZFCurveNode::Create(const char* name, const char* dataTypeName, int
 ZFCurveNode* ZFCurveNode::Create(const ZFCurveNode& source)
 {
     ZFCurveNode* node = new ZFCurveNode(source);
-    if (node && !node->mNameBlock)
+    if (node && (!node->mNameBlock || !node->mLinks))
     {
         delete node;
         return nullptr;
@@ -1277,7 +1283,11 @@ void ZFCurveNode::SetRotationOrder(int order)
 
 void ZFCurveNode::SetReferenceNode(ZFCurveNode* node, bool recursive)
 {
-    mReferenceNode = node == this ? nullptr : node;
+    ZFCurveNode* reference = node == this ? nullptr : node;
+    if (reference || mLinks)
+    {
+        if (Links* links = MakeLinks()) links->mReferenceNode = reference;
+    }
     if (recursive && node)
         for (int i = 0; i < mChildren.GetCount() && i < node->GetCount(); ++i)
             mChildren[i]->SetReferenceNode(node->Get(i), true);
@@ -1287,9 +1297,9 @@ ZFCurveNode* ZFCurveNode::GetFinalReference() const
 {
     // Bounded walk: a reference loop ends at the node where it closes.
     const ZFCurveNode* node = this;
-    for (int steps = 0; node->mReferenceNode && steps < 100000; ++steps)
+    for (int steps = 0; node->GetReferenceNode() && steps < 100000; ++steps)
     {
-        node = node->mReferenceNode;
+        node = node->GetReferenceNode();
         if (node == this) break;
     }
     return const_cast<ZFCurveNode*>(node);
@@ -1353,9 +1363,15 @@ bool ZFCurveNode::SetPostExtrapolationCount(int count, bool lockTest)
 
 // ---------------------------------------------------------------- change notification
 
+ZFCurveNode::Links* ZFCurveNode::MakeLinks()
+{
+    if (!mLinks) mLinks = ZNew<Links>();
+    return mLinks;
+}
+
 void ZFCurveNode::NotifyChange(int bits)
 {
-    ZFCurveNodeCallbackRecord* record = mCallbacks;
+    ZFCurveNodeCallbackRecord* record = Callbacks();
     if (!record) return;
     record->mChangeBits |= bits;
     ++record->mEventCount;
@@ -1371,52 +1387,57 @@ void ZFCurveNode::NotifyChange(int bits)
 void ZFCurveNode::AddCallback(ZFCurveNodeCallback callback, void* userData)
 {
     if (!callback) return;
-    if (!mCallbacks)
+    Links* links = MakeLinks();
+    if (!links) return;
+    if (!links->mCallbacks)
     {
-        mCallbacks = ZNew<ZFCurveNodeCallbackRecord>();
-        if (!mCallbacks) return;
+        links->mCallbacks = ZNew<ZFCurveNodeCallbackRecord>();
+        if (!links->mCallbacks) return;
     }
-    if (mCallbacks->mCallbacks.Add(callback) < 0) return;
-    if (mCallbacks->mUserData.Add(userData) < 0)
-        mCallbacks->mCallbacks.RemoveAt(mCallbacks->mCallbacks.GetCount() - 1);
+    ZFCurveNodeCallbackRecord* record = links->mCallbacks;
+    if (record->mCallbacks.Add(callback) < 0) return;
+    if (record->mUserData.Add(userData) < 0) record->mCallbacks.RemoveAt(record->mCallbacks.GetCount() - 1);
 }
 
 void ZFCurveNode::RemoveCallback(ZFCurveNodeCallback callback, void* userData)
 {
-    if (!mCallbacks) return;
-    for (int i = mCallbacks->mCallbacks.GetCount() - 1; i >= 0; --i)
+    ZFCurveNodeCallbackRecord* record = Callbacks();
+    if (!record) return;
+    for (int i = record->mCallbacks.GetCount() - 1; i >= 0; --i)
     {
-        if (mCallbacks->mCallbacks[i] == callback && mCallbacks->mUserData[i] == userData)
+        if (record->mCallbacks[i] == callback && record->mUserData[i] == userData)
         {
-            mCallbacks->mCallbacks.RemoveAt(i);
-            mCallbacks->mUserData.RemoveAt(i);
+            record->mCallbacks.RemoveAt(i);
+            record->mUserData.RemoveAt(i);
             break;
         }
     }
-    if (mCallbacks->mCallbacks.GetCount() == 0)
+    if (record->mCallbacks.GetCount() == 0)
     {
-        ZDelete(mCallbacks);
-        mCallbacks = nullptr;
+        ZDelete(record);
+        mLinks->mCallbacks = nullptr;
     }
 }
 
 void ZFCurveNode::EnableCallbacks(bool enable)
 {
-    if (!mCallbacks) return;
-    if (enable && !mCallbacks->mEnabled && mCallbacks->mEventCount > 0)
+    ZFCurveNodeCallbackRecord* record = Callbacks();
+    if (!record) return;
+    if (enable && !record->mEnabled && record->mEventCount > 0)
     {
-        for (int i = 0; i < mCallbacks->mCallbacks.GetCount(); ++i)
-            mCallbacks->mCallbacks[i](this, mCallbacks, mCallbacks->mUserData[i]);
-        mCallbacks->mChangeBits = 0;
-        mCallbacks->mEventCount = 0;
-        mCallbacks->mReserved = 0;
+        for (int i = 0; i < record->mCallbacks.GetCount(); ++i)
+            record->mCallbacks[i](this, record, record->mUserData[i]);
+        record->mChangeBits = 0;
+        record->mEventCount = 0;
+        record->mReserved = 0;
     }
-    mCallbacks->mEnabled = enable;
+    record->mEnabled = enable;
 }
 
 bool ZFCurveNode::AreCallbacksEnabled() const
 {
-    return !mCallbacks || mCallbacks->mEnabled;
+    const ZFCurveNodeCallbackRecord* record = Callbacks();
+    return !record || record->mEnabled;
 }
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -279,13 +279,13 @@ public:
     int GetRotationOrder() const { return mRotationOrder; }
     void SetRotationOrder(int order);
     void SetReferenceNode(ZFCurveNode* node, bool recursive = false);
-    ZFCurveNode* GetReferenceNode() const { return mReferenceNode; }
+    ZFCurveNode* GetReferenceNode() const { return mLinks ? mLinks->mReferenceNode : nullptr; }
     ZFCurveNode* GetFinalReference() const;
     void LinkToSource(ZFCurveNode* source);
     void LockEvaluation();
     void UnlockEvaluation();
     bool IsEvaluationLocked() const { return mEvaluationLock != 0; }
-    ZFCurveNode* GetSourceNode() const { return mSourceNode; }
+    ZFCurveNode* GetSourceNode() const { return mLinks ? mLinks->mSourceNode : nullptr; }
     int GetChangeCounter() const { return mChangeCounter; }
     ZFCurveNode* GetLayer0Node() const { return mLayer0Node; }
     void SetLayer0Node(ZFCurveNode* node) { mLayer0Node = node ? node : this; }
@@ -440,17 +440,22 @@ private:
 
         ZProperty* mProperty = nullptr;
         ZDataType* mDataType = nullptr;
-        int mShareCount = 1;
 
     private:
         bool IsOwnText(const char* text) const { return text && (text == mName || text == mUserName); }
         void FreeName();
         void FreeUserName();
 
-        bool mUserNameOwned = false;
         char* mName = nullptr;
         char* mUserName = nullptr; // the name's own text while the two are equal
-        char mInline[24];
+
+    public:
+        int mShareCount = 1;
+
+    private:
+        bool mUserNameOwned = false;
+        // Names up to 18 characters, which channel names nearly all are; the block fills 56 bytes.
+        char mInline[19];
     };
     friend struct ZFCurveNodeAccess;
     // FindByPath's search, which walks the children arrays themselves.
@@ -531,6 +536,20 @@ private:
                                              int depth);
     void NormaliseLayerTypeAfterRead(int sectionVersion);
 
+    // What few nodes have, made on the first of it: change callbacks, the node a copy was made
+    // from and a reference node.
+    struct Links : public vyxplugins_200602_ZBaselib::ZHookAllocated
+    {
+        ZFCurveNodeCallbackRecord* mCallbacks = nullptr;
+        ZFCurveNode* mSourceNode = nullptr;
+        ZFCurveNode* mReferenceNode = nullptr;
+    };
+    // The record, made when missing; null when memory runs out.
+    Links* MakeLinks();
+    ZFCurveNodeCallbackRecord* Callbacks() const { return mLinks ? mLinks->mCallbacks : nullptr; }
+
+    // Fields ordered so that no padding falls between them: a channel tree of a transform holds
+    // fourteen nodes, and a scene thousands of trees.
     mutable NameBlock* mNameBlock; // mOwnNames until another node shares the names
     NameBlock mOwnNames;
     int mFlags;
@@ -540,21 +559,19 @@ private:
     ZFCurveNode* mTimeWarp;
     ZFCurveNode* mNextLayer;
     ZFCurveNode* mLayer0Node;
-    ZFCurveNode* mSourceNode;
-    ZFCurveNode* mReferenceNode;
     ZFCurveNode* mParent;
+    Links* mLinks;
     int mLayerType;
     int mLayerId;
     int mChangeCounter;
     int mRotationOrder;
+    int mEvaluationLock;
     bool mQuaternionInterpolation;
     bool mEvaluatingTimeWarp;
-    int mPendingState;
-    int mCacheState;
+    int8_t mPendingState; // a KFCURVENODE_PENDING_ state
+    int8_t mCacheState;   // a KFCURVENODE_CACHE_ state
     double mCachedValues[4];
     ZTime mCachedTime;
-    ZFCurveNodeCallbackRecord* mCallbacks;
-    int mEvaluationLock;
 };
 
 // A keyless channel tree kept in one block: what Clone() copies of it, taken at once, so that a

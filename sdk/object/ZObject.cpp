@@ -82,7 +82,7 @@ ZObject::~ZObject()
     mProperties.Clear();
     ZDelete(mPropertyNames);
     mPropertyNames = nullptr;
-    mReplacements.Clear();
+    mReplacements.reset();
 }
 
 IZObject* ZObject::GetInterface(uint32_t interfaceId)
@@ -166,7 +166,8 @@ const char* ZObject::GetClassFamilyText() const
 
 bool ZObject::IsReplacing(ZPlug* a, ZPlug* b)
 {
-    for (const ReplacementRecord& r : mReplacements)
+    if (!mReplacements) return false;
+    for (const ReplacementRecord& r : *mReplacements)
     {
         if ((r.mPlug == a && r.mOther == b) || (r.mPlug == b && r.mOther == a)) return true;
     }
@@ -217,21 +218,24 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
     {
     case kPlugEventSrcReplaceBegin:
     case kPlugEventDstReplaceBegin:
-        mReplacements.Add({plug, other, data, static_cast<uint8_t>(code == kPlugEventSrcReplaceBegin)});
+        if (!mReplacements) mReplacements = ZMakeHookUnique<ZDynamicArrayTemplate<ReplacementRecord>>(4);
+        if (mReplacements)
+            mReplacements->Add({plug, other, data, static_cast<uint8_t>(code == kPlugEventSrcReplaceBegin)});
         break;
     case kPlugEventSrcReplaceEnd:
     case kPlugEventDstReplaceEnd:
     {
         const uint8_t side = code == kPlugEventSrcReplaceEnd;
-        for (int i = 0; i < mReplacements.GetCount(); ++i)
+        for (int i = 0; i < GetReplacementCount(); ++i)
         {
-            const ReplacementRecord& r = mReplacements[i];
+            const ReplacementRecord& r = (*mReplacements)[i];
             if (r.mPlug == plug && r.mOther == other && r.mSourceSide == side)
             {
-                mReplacements.RemoveAt(i);
+                mReplacements->RemoveAt(i);
                 break;
             }
         }
+        if (GetReplacementCount() == 0) mReplacements.reset();
         break;
     }
     default:
@@ -465,7 +469,6 @@ void ZObject::DisconnectAll()
 void ZObject::ResetStatus()
 {
     SetStatusFlags(mStatusFlags & ~kStatusSelected);
-    mReserved3 = 0;
 }
 
 bool ZObject::SetStatusFlags(uint32_t flags)

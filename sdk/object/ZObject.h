@@ -377,7 +377,7 @@ public:
     int GetDataBlockCount() const { return mDataBlocks.GetCount(); }
 
     // ---- replacement records
-    int GetReplacementCount() const { return mReplacements.GetCount(); }
+    int GetReplacementCount() const { return mReplacements ? mReplacements->GetCount() : 0; }
 
     // ---- global switches
     static bool GetSwitchA();
@@ -433,20 +433,24 @@ private:
     ZString* mNameSpace = nullptr;
     ZString* mAssignedNameSpace = nullptr;
     ZString* mFullName = nullptr;
-    bool mFullNameStale = true;
     ZEventCallbackList* mConnectionListeners = nullptr;
+    // The small fields together, so that no padding falls between them: every scene object
+    // carries them.
     int32_t mReserved1 = 0;
     uint32_t mObjectFlags = kDefaultObjectFlags;
     uint32_t mStateFlags = 0;
     uint32_t mStatusFlags = 0;
     int32_t mStatusStamp = 0;
-    ZDynamicArrayTemplate<ReplacementRecord> mReplacements{16};
-    ZDynamicArrayTemplate<ZDataBlock*> mDataBlocks{16};
     int32_t mDataBlockSize = 0;
-    ZDynamicArrayTemplate<ZProperty*> mProperties{16};
+    bool mFullNameStale = true;
     mutable bool mPropertiesDeferred = false;
     uint8_t mWalkedLookups = 0; // look-ups that walked many properties, up to the filing
-    int32_t mReserved3 = 0;
+    // The replacements under way, made at the first and freed with the last: few objects see one.
+    ZHookUniquePtr<ZDynamicArrayTemplate<ReplacementRecord>> mReplacements;
+    ZDynamicArrayTemplate<ZDataBlock*> mDataBlocks{16};
+    // Grown by MakeRoomForProperty: room for a few at first, doubling after.
+    ZDynamicArrayTemplate<ZProperty*> mProperties{4};
+    void MakeRoomForProperty();
     // The properties by name, made once many properties have been looked up often enough.
     ZPropertyNameTable* mPropertyNames = nullptr;
 };

@@ -137,12 +137,22 @@ int ZObject::AddProperty(ZProperty* property)
     return -1;
 }
 
+void ZObject::MakeRoomForProperty()
+{
+    // Most objects hold four to a dozen properties; a few hold thousands and grow in few steps.
+    constexpr int kFirstRoom = 4;
+    const int count = mProperties.GetCount();
+    if (count < mProperties.GetCapacity()) return;
+    mProperties.SetCapacity(count < kFirstRoom ? kFirstRoom : 2 * count);
+}
+
 void ZObject::AddNewProperty(ZProperty* property)
 {
     // The deferred properties come first, as they would have been made first.
     MakeDeferredPropertiesNow();
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
+    MakeRoomForProperty();
     const int at = mProperties.Add(property);
     if (mPropertyNames && at >= 0) mPropertyNames->File(mProperties.Data(), mProperties.GetCount(), at);
     PropertyListChanged(11, property, dynamic);
@@ -153,6 +163,7 @@ void ZObject::InsertDeclaredProperty(int index, ZProperty* property)
     if (!property) return;
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
+    MakeRoomForProperty();
     const int count = mProperties.GetCount();
     int at = index;
     if (index >= 0 && index < count && count < mProperties.GetCapacity())
@@ -410,7 +421,7 @@ ZProperty* ZObject::CreatePropertyFromInfo(const ZPropertyInfo& info, ZProperty*
     ZProperty* p = CreateProperty(info.mName, info.mType, info.mDataType,
                                   (info.mFlags & ZPropertyInfo::kAnimatable) != 0,
                                   (info.mFlags & ZPropertyInfo::kUser) != 0, reference, returnExisting);
-    if (p) p->SetLimits(info.mMinimum, info.mMaximum);
+    if (p) p->SetLimits(info.GetMinimum(), info.GetMaximum());
     return p;
 }
 

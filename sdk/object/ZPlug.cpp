@@ -36,8 +36,11 @@ int ZPlug::GetLiveCount()
 
 ZPlug::~ZPlug()
 {
-    ZDelete(mSnapshot);
-    mSnapshot = nullptr;
+    if (mRare)
+    {
+        ZDelete(mRare->mSnapshot);
+        mRare->mSnapshot = nullptr;
+    }
     DisconnectOneWayDsts();
     if (!(mFlags & kMirror))
     {
@@ -52,19 +55,27 @@ ZPlug::~ZPlug()
     DropMirrors();
     if (ZHandlePool* pool = ZHandlePool::GetGlobal()) pool->Release(this);
     // Dispatches that were running when a listener destroyed this plug end without touching it.
-    for (DispatchWalk* walk = mDispatches; walk; walk = walk->mPrevious)
+    for (DispatchWalk* walk = Dispatches(); walk; walk = walk->mPrevious)
         walk->mLost = true;
-    mDispatches = nullptr;
-    if (mListeners)
+    if (mRare)
     {
-        ZDelete(mListeners);
-        mListeners = nullptr;
+        mRare->mDispatches = nullptr;
+        ZDelete(mRare->mListeners);
+        mRare->mListeners = nullptr;
     }
     gLivePlugs.fetch_sub(1, std::memory_order_relaxed);
     mMirrors.Clear();
     ForgetOneWaySources();
     ZFree(mEntries);
     mEntries = nullptr;
+    ZDelete(mRare);
+    mRare = nullptr;
+}
+
+ZPlug::Rare* ZPlug::MakeRare()
+{
+    if (!mRare) mRare = ZNew<Rare>();
+    return mRare;
 }
 
 IZObject* ZPlug::GetInterface(uint32_t interfaceId)
@@ -188,8 +199,15 @@ ZHandleCell* ZPlug::GetHandle()
 
 void ZPlug::SetConnectionSnapshot(ZConnectionSnapshot* snapshot)
 {
-    if (snapshot != mSnapshot) ZDelete(mSnapshot);
-    mSnapshot = snapshot;
+    if (snapshot == GetConnectionSnapshot()) return;
+    Rare* rare = snapshot ? MakeRare() : mRare;
+    if (rare) ZDelete(rare->mSnapshot);
+    if (!rare)
+    {
+        ZDelete(snapshot); // given to this plug, which cannot keep it
+        return;
+    }
+    rare->mSnapshot = snapshot;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,23 +264,26 @@ bool ZPlug::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int inde
 #endif
 bool ZPlug::DispatchToListeners(const ZPlugEventArgs& args)
 {
-    if (!mListeners) return true;
-    DispatchWalk walk{mDispatches, false};
-    mDispatches = &walk;
+    if (!Listeners()) return true;
+    // The record and its listener array stay while the plug does.
+    Rare* rare = mRare;
+    ZDynamicArrayTemplate<ZPlugListener>* listeners = rare->mListeners;
+    DispatchWalk walk{rare->mDispatches, false};
+    rare->mDispatches = &walk;
     // Records added during the dispatch lie past the count taken here and wait for the next one;
     // records removed during it are only marked, so the indexes stay put.
-    const int count = mListeners->GetCount();
-    for (int i = 0; i < count && i < mListeners->GetCount(); ++i)
+    const int count = listeners->GetCount();
+    for (int i = 0; i < count && i < listeners->GetCount(); ++i)
     {
-        ZPlugListener record = mListeners->GetAt(i);
+        ZPlugListener record = listeners->GetAt(i);
         if (record.mState == 1 && record.mCallback)
         {
             record.mCallback(record.mReceiver, args, record.mWord1, record.mWord2);
             if (walk.mLost) return true; // a listener destroyed the plug: touch nothing more
         }
     }
-    mDispatches = walk.mPrevious;
-    if (!mDispatches) PurgeRemovedListeners();
+    rare->mDispatches = walk.mPrevious;
+    if (!rare->mDispatches) PurgeRemovedListeners();
     return true;
 }
 #if defined(__GNUC__) && !defined(__clang__)
@@ -271,45 +292,50 @@ bool ZPlug::DispatchToListeners(const ZPlugEventArgs& args)
 
 void ZPlug::PurgeRemovedListeners()
 {
-    if (!mListeners) return;
-    for (int i = mListeners->GetCount() - 1; i >= 0; --i)
+    ZDynamicArrayTemplate<ZPlugListener>* listeners = Listeners();
+    if (!listeners) return;
+    for (int i = listeners->GetCount() - 1; i >= 0; --i)
     {
-        if (mListeners->GetAt(i).mState == 0) mListeners->RemoveAt(i);
+        if (listeners->GetAt(i).mState == 0) listeners->RemoveAt(i);
     }
 }
 
 void ZPlug::AddListener(const ZPlugListener& record)
 {
-    if (!mListeners)
+    Rare* rare = MakeRare();
+    if (!rare) return;
+    if (!rare->mListeners)
     {
-        mListeners = ZNew<ZDynamicArrayTemplate<ZPlugListener>>(16);
-        if (!mListeners) return;
+        rare->mListeners = ZNew<ZDynamicArrayTemplate<ZPlugListener>>(16);
+        if (!rare->mListeners) return;
     }
     ZPlugListener copy = record;
     copy.mState = 1;
-    mListeners->Add(copy);
+    rare->mListeners->Add(copy);
 }
 
 void ZPlug::RemoveListener(const void* receiver)
 {
-    if (!mListeners) return;
-    for (int i = 0; i < mListeners->GetCount(); ++i)
+    ZDynamicArrayTemplate<ZPlugListener>* listeners = Listeners();
+    if (!listeners) return;
+    for (int i = 0; i < listeners->GetCount(); ++i)
     {
-        ZPlugListener* record = mListeners->AddressOf(i);
+        ZPlugListener* record = listeners->AddressOf(i);
         if (record->mState == 1 && record->mReceiver == receiver)
         {
             record->mState = 0;
             break;
         }
     }
-    if (!mDispatches) PurgeRemovedListeners();
+    if (!Dispatches()) PurgeRemovedListeners();
 }
 
 int ZPlug::GetListenerCount() const
 {
     int n = 0;
-    for (int i = 0; mListeners && i < mListeners->GetCount(); ++i)
-        n += mListeners->GetAt(i).mState == 1 ? 1 : 0;
+    const ZDynamicArrayTemplate<ZPlugListener>* listeners = Listeners();
+    for (int i = 0; listeners && i < listeners->GetCount(); ++i)
+        n += listeners->GetAt(i).mState == 1 ? 1 : 0;
     return n;
 }
 
@@ -321,8 +347,8 @@ bool ZPlug::ReserveEntries(int extra)
     int need = mSrcCount + mDstCount + extra;
     if (need <= mEntryCapacity) return true;
     // Geometric growth: a plug that collects thousands of sources must not copy its whole array
-    // on every insertion.
-    int capacity = mEntryCapacity < 4 ? 4 : mEntryCapacity * 2;
+    // on every insertion. Most plugs hold one or two connections, so the first room is two.
+    int capacity = mEntryCapacity < 2 ? 2 : mEntryCapacity * 2;
     if (capacity < need) capacity = need;
     void* grown = ZRealloc(mEntries, sizeof(Entry) * static_cast<size_t>(capacity));
     if (!grown) return false;
@@ -373,33 +399,36 @@ void ZPlug::RemoveSrcEntry(int index)
 
 bool ZPlug::AddOneWayDst(ZPlug* dst)
 {
-    if (!mOneWayDsts) mOneWayDsts = ZMakeHookUnique<ZDynamicArrayTemplate<ZPlug*>>(4);
-    return mOneWayDsts && mOneWayDsts->Add(dst) >= 0;
+    Rare* rare = MakeRare();
+    if (!rare) return false;
+    if (!rare->mOneWayDsts) rare->mOneWayDsts = ZMakeHookUnique<ZDynamicArrayTemplate<ZPlug*>>(4);
+    return rare->mOneWayDsts && rare->mOneWayDsts->Add(dst) >= 0;
 }
 
 void ZPlug::RemoveOneWayDst(ZPlug* dst)
 {
-    if (!mOneWayDsts) return;
-    const int at = mOneWayDsts->Find(dst);
-    if (at >= 0) mOneWayDsts->RemoveAt(at);
+    ZDynamicArrayTemplate<ZPlug*>* dsts = OneWayDsts();
+    if (!dsts) return;
+    const int at = dsts->Find(dst);
+    if (at >= 0) dsts->RemoveAt(at);
 }
 
 void ZPlug::DisconnectOneWayDsts()
 {
     // Every round takes at least one entry off the list, whatever the handlers do.
-    while (mOneWayDsts && mOneWayDsts->GetCount() > 0)
+    while (OneWayDsts() && OneWayDsts()->GetCount() > 0)
     {
-        const int last = mOneWayDsts->GetCount() - 1;
-        ZPlug* dst = mOneWayDsts->GetAt(last);
+        const int last = OneWayDsts()->GetCount() - 1;
+        ZPlug* dst = OneWayDsts()->GetAt(last);
         DisconnectPlugsChecked(this, dst, false);
-        if (!mOneWayDsts || mOneWayDsts->GetCount() <= last || mOneWayDsts->GetAt(last) != dst) continue;
+        if (!OneWayDsts() || OneWayDsts()->GetCount() <= last || OneWayDsts()->GetAt(last) != dst) continue;
         // Not reached through the disconnection (a mirror its reference no longer accepts for):
         // drop the entry itself.
         const int index = dst->IndexOfSrc(this);
         if (index >= 0 && (dst->GetSrcFlags(index) & kConnectionOneWay))
             dst->RemoveSrcEntry(index);
         else
-            mOneWayDsts->RemoveAt(last);
+            OneWayDsts()->RemoveAt(last);
     }
 }
 
@@ -446,7 +475,7 @@ bool ZPlug::IsSrcConnected(const ZPlug* plug) const
     // destination.
     if (plug && mSrcCount > 64 && plug->mDstCount < mSrcCount && !(mFlags & kMirror) && !(plug->mFlags & kMirror) &&
         mMirrors.GetCount() == 0 && plug->mMirrors.GetCount() == 0)
-        return plug->IndexOfDst(this) >= 0 || (plug->mOneWayDsts && plug->mOneWayDsts->Find(const_cast<ZPlug*>(this)) >= 0);
+        return plug->IndexOfDst(this) >= 0 || (plug->OneWayDsts() && plug->OneWayDsts()->Find(const_cast<ZPlug*>(this)) >= 0);
     return IndexOfSrc(plug) >= 0;
 }
 

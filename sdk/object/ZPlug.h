@@ -245,7 +245,7 @@ public:
     // Weak-handle identity: the plug's cell, allocated on first use (null without a pool).
     ZHandleCell* GetHandle();
 
-    ZConnectionSnapshot* GetConnectionSnapshot() const { return mSnapshot; }
+    ZConnectionSnapshot* GetConnectionSnapshot() const { return mRare ? mRare->mSnapshot : nullptr; }
     void SetConnectionSnapshot(ZConnectionSnapshot* snapshot);
 
 protected:
@@ -291,34 +291,48 @@ private:
     bool DisconnectAllDstMatching(const ZPlugFilter* filter);
     void SendReplaceEvents(int code, ZPlug* other, ZPlug* data);
 
-    ZConnectionSnapshot* mSnapshot = nullptr;
-    ZHandleCell* mHandleCell = nullptr;
-    ZPlug* mReference = nullptr;
-    int32_t mReserved = 0;
-    Entry* mEntries = nullptr;
-    int mSrcCount = 0;
-    int mDstCount = 0;
-    int mEntryCapacity = 0;
-    ZDynamicArrayTemplate<ZPlug*> mMirrors{16};
-    // The plugs that list this one as a one-way source, once per such entry. This plug does not
-    // list them, but must reach them when it goes away, so that none keeps a dangling source.
-    ZHookUniquePtr<ZDynamicArrayTemplate<ZPlug*>> mOneWayDsts;
-    bool AddOneWayDst(ZPlug* dst);
-    void RemoveOneWayDst(ZPlug* dst);
-    // Disconnects this plug from its one-way destinations (it is going away).
-    void DisconnectOneWayDsts();
-    // Takes this plug's one-way source entries out of their sources' lists (its entries go).
-    void ForgetOneWaySources();
-    uint32_t mFlags = kDefaultFlags;
-    const ZPlugFilter* mFilter;
-    ZDynamicArrayTemplate<ZPlugListener>* mListeners = nullptr;
     // Dispatches running on this plug, innermost first; each lives on its caller's stack.
     struct DispatchWalk
     {
         DispatchWalk* mPrevious;
         bool mLost; // the plug was destroyed by a listener
     };
-    DispatchWalk* mDispatches = nullptr;
+    // What few plugs have, made on the first of it: every object and property is a plug, and
+    // most have no snapshot, one-way destination or listener.
+    struct Rare : public ZHookAllocated
+    {
+        ZConnectionSnapshot* mSnapshot = nullptr;
+        // The plugs that list this one as a one-way source, once per such entry. This plug does
+        // not list them, but must reach them when it goes away, so that none keeps a dangling
+        // source.
+        ZHookUniquePtr<ZDynamicArrayTemplate<ZPlug*>> mOneWayDsts;
+        ZDynamicArrayTemplate<ZPlugListener>* mListeners = nullptr;
+        DispatchWalk* mDispatches = nullptr;
+    };
+    // The record, made when missing; null when memory runs out.
+    Rare* MakeRare();
+    ZDynamicArrayTemplate<ZPlug*>* OneWayDsts() const { return mRare ? mRare->mOneWayDsts.get() : nullptr; }
+    ZDynamicArrayTemplate<ZPlugListener>* Listeners() const { return mRare ? mRare->mListeners : nullptr; }
+    DispatchWalk* Dispatches() const { return mRare ? mRare->mDispatches : nullptr; }
+
+    // Fields ordered so that no padding falls between them.
+    Rare* mRare = nullptr;
+    ZHandleCell* mHandleCell = nullptr;
+    ZPlug* mReference = nullptr;
+    Entry* mEntries = nullptr;
+    int mSrcCount = 0;
+    int mDstCount = 0;
+    int mEntryCapacity = 0;
+    uint32_t mFlags = kDefaultFlags;
+    // A plug has a mirror for each filter its connections are listed by: a few at most.
+    ZDynamicArrayTemplate<ZPlug*> mMirrors{4};
+    bool AddOneWayDst(ZPlug* dst);
+    void RemoveOneWayDst(ZPlug* dst);
+    // Disconnects this plug from its one-way destinations (it is going away).
+    void DisconnectOneWayDsts();
+    // Takes this plug's one-way source entries out of their sources' lists (its entries go).
+    void ForgetOneWaySources();
+    const ZPlugFilter* mFilter;
 };
 
 // The six run-time type operations of a class with its own class record: declared in the class

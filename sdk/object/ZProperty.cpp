@@ -1,5 +1,6 @@
 #include "sdk/object/ZProperty.h"
 
+#include "sdk/base/ZStringList.h"
 #include "sdk/object/ZNameRules.h"
 
 #include <cmath>
@@ -74,6 +75,14 @@ int ZProperty::TruncateToInt(double value)
 ZPropertyInfo::~ZPropertyInfo()
 {
     FreeTexts();
+    FreeEnumList();
+    ZDelete(mExtra);
+}
+
+ZPropertyInfo::Extra* ZPropertyInfo::Extras()
+{
+    if (!mExtra) mExtra = ZNew<Extra>();
+    return mExtra;
 }
 
 void ZPropertyInfo::FreeTexts()
@@ -81,14 +90,44 @@ void ZPropertyInfo::FreeTexts()
     if (mFlags & kOwnsName) ZFree(const_cast<char*>(mName));
     mName = "";
     mFlags &= ~kOwnsName;
-    ZFree(mLabel);
-    mLabel = nullptr;
+    if (mExtra)
+    {
+        ZFree(mExtra->mLabel);
+        mExtra->mLabel = nullptr;
+    }
 }
 
-void ZPropertyInfo::SetEnumNameCallback(ZEnumNameCallback callback)
+bool ZPropertyInfo::SetEnumNameCallback(ZEnumNameCallback callback)
 {
-    mEnumCallback = callback;
+    Extra* extra = callback ? Extras() : mExtra;
+    if (callback && !extra) return false;
+    if (extra) extra->mEnumCallback = callback;
     ModifyFlag(kEnumCallback, callback != nullptr);
+    return true;
+}
+
+bool ZPropertyInfo::SetLimits(double minimum, double maximum)
+{
+    if (minimum == GetMinimum() && maximum == GetMaximum()) return true;
+    Extra* extra = Extras();
+    if (!extra) return false;
+    extra->mMinimum = minimum;
+    extra->mMaximum = maximum;
+    return true;
+}
+
+ZStringList* ZPropertyInfo::MakeEnumList()
+{
+    Extra* extra = Extras();
+    if (extra && !extra->mEnumList) extra->mEnumList = new ZStringList;
+    return extra ? extra->mEnumList : nullptr;
+}
+
+void ZPropertyInfo::FreeEnumList()
+{
+    if (!mExtra || !mExtra->mEnumList) return;
+    delete mExtra->mEnumList;
+    mExtra->mEnumList = nullptr;
 }
 
 bool ZPropertyInfo::SetNameCopy(const char* name)
@@ -117,13 +156,18 @@ void ZPropertyInfo::SetNamePointer(const char* name)
 
 bool ZPropertyInfo::SetLabel(const char* label)
 {
-    ZFree(mLabel);
-    mLabel = nullptr;
+    if (mExtra)
+    {
+        ZFree(mExtra->mLabel);
+        mExtra->mLabel = nullptr;
+    }
     if (!label || !*label) return true;
+    Extra* extra = Extras();
+    if (!extra) return false;
     const size_t n = std::strlen(label);
-    mLabel = static_cast<char*>(ZMalloc(n + 1));
-    if (!mLabel) return false;
-    std::memcpy(mLabel, label, n + 1);
+    extra->mLabel = static_cast<char*>(ZMalloc(n + 1));
+    if (!extra->mLabel) return false;
+    std::memcpy(extra->mLabel, label, n + 1);
     return true;
 }
 
@@ -226,10 +270,9 @@ void ZProperty::SetStateFlags(uint32_t flags)
 
 bool ZProperty::SetLimits(double minimum, double maximum)
 {
-    if (minimum != mInfo.mMinimum || maximum != mInfo.mMaximum)
+    if (minimum != mInfo.GetMinimum() || maximum != mInfo.GetMaximum())
     {
-        mInfo.mMinimum = minimum;
-        mInfo.mMaximum = maximum;
+        if (!mInfo.SetLimits(minimum, maximum)) return false;
         NotifyAttributeChanged();
     }
     return true;
@@ -237,12 +280,12 @@ bool ZProperty::SetLimits(double minimum, double maximum)
 
 bool ZProperty::SetLowerLimit(double minimum)
 {
-    return SetLimits(minimum, mInfo.mMaximum);
+    return SetLimits(minimum, mInfo.GetMaximum());
 }
 
 bool ZProperty::SetUpperLimit(double maximum)
 {
-    return SetLimits(mInfo.mMinimum, maximum);
+    return SetLimits(mInfo.GetMinimum(), maximum);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -736,7 +779,7 @@ ZProperty* ZProperty::Clone(ZObject* newOwner)
     ZProperty* reference = IsReference() ? GetReferencedProperty() : nullptr;
     ZProperty* copy = ZCreatePropertyOfType(mInfo.mType, newOwner, name.Buffer(), nullptr, IsUserProperty(),
                                             reference, true);
-    if (copy) copy->SetLimits(mInfo.mMinimum, mInfo.mMaximum);
+    if (copy) copy->SetLimits(mInfo.GetMinimum(), mInfo.GetMaximum());
     return copy;
 }
 } // namespace vyxplugins_200602_ZBaselib

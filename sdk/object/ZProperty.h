@@ -46,7 +46,8 @@ public:
     ZPropertyInfo& operator=(const ZPropertyInfo&) = delete;
 
     void ModifyFlag(uint32_t mask, bool on) { mFlags = on ? (mFlags | mask) : (mFlags & ~mask); }
-    void SetEnumNameCallback(ZEnumNameCallback callback);
+    // False (the callback not kept) when memory runs out.
+    bool SetEnumNameCallback(ZEnumNameCallback callback);
     // Copies the name, dropping every double-quote character; the copy is owned.
     bool SetNameCopy(const char* name);
     void SetNamePointer(const char* name);
@@ -54,20 +55,46 @@ public:
     // left it; one holding a double quote is copied.
     bool SetNameKept(const char* name);
     bool SetLabel(const char* label);
+    // Frees the name and label.
     void FreeTexts();
 
+    static constexpr double kDefaultMinimum = 0.0;
+    static constexpr double kDefaultMaximum = 100.0;
+    const char* GetLabel() const { return mExtra ? mExtra->mLabel : nullptr; }
+    double GetMinimum() const { return mExtra ? mExtra->mMinimum : kDefaultMinimum; }
+    double GetMaximum() const { return mExtra ? mExtra->mMaximum : kDefaultMaximum; }
+    // False (the limits unchanged) when memory runs out.
+    bool SetLimits(double minimum, double maximum);
+    // A user property's enum names (owned).
+    ZStringList* GetEnumList() const { return mExtra ? mExtra->mEnumList : nullptr; }
+    // Null when memory runs out.
+    ZStringList* MakeEnumList();
+    void FreeEnumList();
+    // Or those of the owner (flag 0x200).
+    ZEnumNameCallback GetEnumNameCallback() const { return mExtra ? mExtra->mEnumCallback : nullptr; }
+
     uint32_t mFlags = 0;
+    int mType = ePropertyTypeUnknown;
     const char* mName = "";
-    char* mLabel = nullptr;
     ZDataType* mDataType = nullptr;
     ZGenericMember mGetter = nullptr;
     ZGenericMember mSetter = nullptr;
-    double mMinimum = 0.0;
-    double mMaximum = 100.0;
-    int mType = ePropertyTypeUnknown;
-    ZStringList* mEnumList = nullptr;          // a user property's enum names (owned)
-    ZEnumNameCallback mEnumCallback = nullptr; // or those of the owner (flag 0x200)
     int16_t mWorldIndex = -1;
+
+private:
+    // What few properties have: a label, limits other than the default, enum names. Made on the
+    // first of them, so that each of the thousands of properties of a scene is 40 bytes smaller.
+    struct Extra : public ZHookAllocated
+    {
+        char* mLabel = nullptr;
+        double mMinimum = kDefaultMinimum;
+        double mMaximum = kDefaultMaximum;
+        ZStringList* mEnumList = nullptr;
+        ZEnumNameCallback mEnumCallback = nullptr;
+    };
+    // The record, made when missing; null when memory runs out.
+    Extra* Extras();
+    Extra* mExtra = nullptr;
 };
 
 class ZProperty : public ZPlug
@@ -104,7 +131,7 @@ public:
     ZPropertyInfo& GetInfo() { return mInfo; }
     const ZPropertyInfo& GetInfo() const { return mInfo; }
     const char* GetName() const { return mInfo.mName; }
-    const char* GetLabel() const { return mInfo.mLabel; }
+    const char* GetLabel() const { return mInfo.GetLabel(); }
     void SetLabel(const char* label) { mInfo.SetLabel(label); }
     int GetPropertyType() const { return mInfo.mType; }
     void SetPropertyType(int type) { mInfo.mType = type; }
@@ -140,8 +167,8 @@ public:
     bool SetLimits(double minimum, double maximum);
     bool SetLowerLimit(double minimum);
     bool SetUpperLimit(double maximum);
-    double GetLowerLimit() const { return mInfo.mMinimum; }
-    double GetUpperLimit() const { return mInfo.mMaximum; }
+    double GetLowerLimit() const { return mInfo.GetMinimum(); }
+    double GetUpperLimit() const { return mInfo.GetMaximum(); }
 
     ZStringList* GetEnumList(bool create);
     const char* GetEnumName(int index);

@@ -8,8 +8,7 @@ namespace vyxplugins_200602_ZBaselib
 {
 ZStringList* ZProperty::GetEnumList(bool create)
 {
-    if (!mInfo.mEnumList && create) mInfo.mEnumList = new ZStringList;
-    return mInfo.mEnumList;
+    return create ? mInfo.MakeEnumList() : mInfo.GetEnumList();
 }
 
 const char* ZProperty::GetEnumName(int index)
@@ -17,11 +16,13 @@ const char* ZProperty::GetEnumName(int index)
     if (!TestFlag(ZPropertyInfo::kUser) && TestFlag(ZPropertyInfo::kEnumCallback))
     {
         ZObject* owner = GetOwner();
-        return owner && mInfo.mEnumCallback ? (owner->*mInfo.mEnumCallback)(index) : nullptr;
+        const ZEnumNameCallback callback = mInfo.GetEnumNameCallback();
+        return owner && callback ? (owner->*callback)(index) : nullptr;
     }
-    if (mInfo.mEnumList && index >= 0 && index < mInfo.mEnumList->GetCount())
+    ZStringList* list = mInfo.GetEnumList();
+    if (list && index >= 0 && index < list->GetCount())
     {
-        ZString* text = mInfo.mEnumList->GetStringAt(index);
+        ZString* text = list->GetStringAt(index);
         return text ? text->Buffer() : nullptr;
     }
     return nullptr;
@@ -31,11 +32,7 @@ void ZProperty::ReleaseEnumList()
 {
     // The list is made by this property on request, so it is freed with it whatever its kind
     // (the owner's enum names come through the callback, not this field).
-    if (mInfo.mEnumList)
-    {
-        delete mInfo.mEnumList;
-        mInfo.mEnumList = nullptr;
-    }
+    mInfo.FreeEnumList();
 }
 
 ZDataType* ZProperty::GetDataType() const

@@ -72,3 +72,49 @@ TEST(ZPlugLimitsTest, FailedSecondInsertionRollsTheFirstBack)
     EXPECT_FALSE(src.IsDstConnected(&dst));
     src.RemoveListener(&listener);
 }
+
+namespace
+{
+struct CountedSnapshot : ZConnectionSnapshot
+{
+    int* mDestroyed;
+    explicit CountedSnapshot(int* destroyed) : mDestroyed(destroyed) {}
+    ~CountedSnapshot() override { ++*mDestroyed; }
+};
+
+void CountCall(void* receiver, const ZPlugEventArgs&, void*, void*)
+{
+    ++*static_cast<int*>(receiver);
+}
+} // namespace
+
+// Listeners and a snapshot live in a record made on the first of them: without memory for it the
+// plug keeps neither and frees the snapshot it was given; with it, a replaced snapshot and the
+// last one at the plug's end are freed, and listeners hear events.
+TEST(ZPlugLimitsTest, ListenersAndSnapshotWithoutAndWithTheirRecord)
+{
+    int destroyed = 0, calls = 0;
+    ZPlug* plug = ZPlug::Create();
+    ZPlug other;
+    auto* first = new CountedSnapshot(&destroyed);
+    {
+        vyxtest::CappedHooks none(0);
+        plug->AddListener({&calls, &CountCall, nullptr, nullptr, 1});
+        plug->SetConnectionSnapshot(first);
+    }
+    EXPECT_EQ(plug->GetListenerCount(), 0);
+    EXPECT_EQ(plug->GetConnectionSnapshot(), nullptr);
+    EXPECT_EQ(destroyed, 1);
+
+    plug->AddListener({&calls, &CountCall, nullptr, nullptr, 1});
+    auto* second = new CountedSnapshot(&destroyed);
+    plug->SetConnectionSnapshot(second);
+    EXPECT_EQ(plug->GetConnectionSnapshot(), second);
+    plug->SetConnectionSnapshot(new CountedSnapshot(&destroyed));
+    EXPECT_EQ(destroyed, 2);
+    ASSERT_TRUE(plug->ConnectDst(&other));
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(plug->GetListenerCount(), 1);
+    plug->Destroy();
+    EXPECT_EQ(destroyed, 3);
+}

@@ -3,6 +3,7 @@
 #include "sdk/base/ZStringList.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZObjectList.h"
+#include "tests/support/CappedHooks.h"
 
 #include <cmath>
 #include <vector>
@@ -159,6 +160,44 @@ TEST_F(ZPropertyTest, ValueEventsAndLimitNotifications)
     EXPECT_TRUE(log.empty());
     p->SetLimits(0.0, 50.0);
     EXPECT_EQ(log, (std::vector<std::string>{"N31"}));
+}
+
+// Label, limits and enum names live in a record made on the first of them: a property without
+// reads the defaults, a record that cannot be made leaves the property as it was and says so, and
+// clearing one field keeps the others.
+TEST_F(ZPropertyTest, LabelLimitsAndEnumNamesWithoutAndWithTheirRecord)
+{
+    std::vector<std::string> log;
+    RecordingObject object;
+    ZProperty* p = object.CreateProperty("D", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    ZProperty* e = object.CreateProperty("E", ePropertyTypeEnum, nullptr, false, true, nullptr, false);
+    object.mLog = &log;
+    EXPECT_EQ(p->GetLabel(), nullptr);
+    {
+        vyxtest::CappedHooks none(0);
+        EXPECT_TRUE(p->SetLimits(0.0, 100.0)); // the defaults need no record
+        EXPECT_FALSE(p->SetLimits(-1.0, 1.0));
+        EXPECT_FALSE(p->GetInfo().SetLabel("Gain"));
+        EXPECT_EQ(e->GetEnumList(true), nullptr);
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(p->GetLowerLimit(), 0.0);
+    EXPECT_EQ(p->GetUpperLimit(), 100.0);
+    EXPECT_EQ(p->GetLabel(), nullptr);
+    EXPECT_EQ(e->GetEnumName(0), nullptr);
+
+    EXPECT_TRUE(p->SetLimits(-1.0, 1.0));
+    p->SetLabel("Gain");
+    p->SetLabel("");
+    EXPECT_EQ(p->GetLabel(), nullptr);
+    EXPECT_EQ(p->GetLowerLimit(), -1.0);
+    EXPECT_EQ(p->GetUpperLimit(), 1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"N31"}));
+    p->SetLabel("Gain");
+    EXPECT_STREQ(p->GetLabel(), "Gain");
+    ASSERT_NE(e->GetEnumList(true), nullptr);
+    e->GetEnumList(false)->Add("Low");
+    EXPECT_STREQ(e->GetEnumName(0), "Low");
 }
 
 TEST_F(ZPropertyTest, BoundSetterLeavesTheCacheUntilTheNextGet)

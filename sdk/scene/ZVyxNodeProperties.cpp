@@ -60,15 +60,7 @@ const ZVyxNodeProperties::BoundValues& ZVyxNodeProperties::GetNewValues()
         BoundValues v;
         v.mShow = true;
         v.mNegativePercentShapeSupport = true;
-        const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
-        for (ZgeTVector* vector :
-             {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,
-              &v.mScalingPivotUpdateOffset, &v.mTranslationMin, &v.mTranslationMax, &v.mRotationMin, &v.mRotationMax,
-              &v.mScalingMin, &v.mScalingMax, &v.mPreRotation, &v.mPostRotation, &v.mGeometricTranslation,
-              &v.mGeometricRotation})
-            *vector = zero;
-        v.mGeometricScaling = ZgeTVector(1.0, 1.0, 1.0, 1.0);
-        v.mAxisLen = 10.0;
+        ResetTransformValuesOf(v);
         return v;
     }();
     return values;
@@ -282,8 +274,11 @@ ZProperty* ZVyxNodeProperties::GetBoundObject(int index)
 void ZVyxNodeProperties::ResetTransformValues()
 {
     // Straight into the values: the setters store without events. A new node's are reset.
-    if (!mValues) return;
-    BoundValues& v = *mValues;
+    if (mValues) ResetTransformValuesOf(*mValues);
+}
+
+void ZVyxNodeProperties::ResetTransformValuesOf(BoundValues& v)
+{
     const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
     for (ZgeTVector* vector :
          {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,

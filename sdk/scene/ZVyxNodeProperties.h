@@ -168,6 +168,8 @@ public:
     // The transform's offsets, pivots, limits and geometric transform to identity, its limits
     // off, rotation order and inheritance to their first kind, axis length 10.
     void ResetTransformValues();
+    // The same on a block of values (a new node's are made so).
+    static void ResetTransformValuesOf(BoundValues& values);
     // The bound properties a file stores, in list order, as their objects would give them:
     // visit(name, type, values), a flag as 0 or 1, a vector as x, y, z; the object references
     // with no values.

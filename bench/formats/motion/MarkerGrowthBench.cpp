@@ -1,13 +1,10 @@
-// How the marker and sampled-motion readers grow with what a file holds: each format imported
+// How the marker and sampled-motion readers grow with what a file holds (the harness of ReadGrowth.h): each format imported
 // into a scene with 1,000, 10,000 and 100,000 elements (markers, points, segments, sensors or
 // nodes) of two frames each. A reader linear in the file shows a flat "ns_per_element" and a
 // flat "peak_per_file_byte" (the most memory the read held at once over the file's size) across
 // the three sizes. A file of more than 10,000 nodes is refused ("refused" 1), its cost shown
 // beside; C3D's header holds at most 65,535 points.
-#include "bench/BenchLimit.h"
-#include "bench/BenchPeakHooks.h"
-#include "bench/BenchTemp.h"
-#include "sdk/base/ZMemoryHooks.h"
+#include "bench/formats/obj/ReadGrowth.h"
 #include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/motion/ZVyxFileAscension.h"
 #include "sdk/formats/motion/ZVyxFilePuppeteer.h"
@@ -18,20 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <string>
 
 using namespace vyxplugins_200602;
 
 namespace
 {
-using GrowthHooks = benchpeak::PeakHooks;
-
 std::string GrowthTrcText(int n)
 {
     std::string t = "PathFileType\t4\t(X/Y/Z)\tg.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t"
@@ -126,92 +117,51 @@ std::string GrowthMovText(int n)
     return t;
 }
 
-struct GrowthFormat
+// Reads a file through the reader the format makes; a refusal is measured too: what refusing a
+// file of that many elements costs.
+std::function<bool(ZVyxSdkManager*, ZVyxScene*, const std::string&)> ReadWith(ZVyxReader* (*make)(ZVyxSdkManager*))
 {
-    const char* extension;
-    std::function<std::string(int)> text;
-    std::function<ZVyxReader*(ZVyxSdkManager*)> reader;
-    int most; // the format's own bound on elements
-};
-
-void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
-{
-    const int n =
-        static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
-    const std::string path = benchtemp::Path(std::string("growth.") + format.extension);
-    const std::string text = format.text(n);
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    RegisterCharacterClasses();
-    double seconds = 0.0;
-    int64_t peak = 0;
-    bool refused = false;
-    for (auto _ : state)
-    {
-        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-        ZVyxScene* scene = manager->CreateScene();
-        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-        {
-            GrowthHooks hooks;
-            ZVyxReader* reader = format.reader(manager);
-            ZStreamOptions* options = reader->FileOpen(path.c_str()) ? reader->GetReadOptions(true) : nullptr;
-            // A refusal is measured too: what refusing a file of that many elements costs.
-            refused = !options || !reader->Read(scene, options);
-            if (options) options->Destroy();
-            delete reader;
-            peak = GrowthHooks::sPeak;
-        }
-        const double one = benchlimit::SecondsSince(start);
-        state.SetIterationTime(one);
-        seconds += one;
-        manager->Destroy();
-    }
-    std::remove(path.c_str());
-    const double each = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
-    state.counters["elements"] = n;
-    state.counters["refused"] = refused ? 1 : 0;
-    state.counters["file_bytes"] = static_cast<double>(text.size());
-    state.counters["ns_per_element"] = n > 0 ? each * 1e9 / n : 0.0;
-    state.counters["peak_bytes"] = static_cast<double>(peak);
-    state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(text.size());
-    // An element is a keyed node (its channels and a block of keys a curve): every page of fresh
-    // memory costs time to touch.
-    constexpr double kLimitPerElement = 24.0 * 1024.0;
-    const double perElement = n > 0 ? static_cast<double>(peak) / n : 0.0;
-    state.counters["peak_per_element"] = perElement;
-    state.counters["limit_peak_per_element"] = kLimitPerElement;
-    state.counters["peak_element_ratio"] = perElement / kLimitPerElement;
+    return [make](ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path) {
+        static const bool registered = (RegisterCharacterClasses(), true);
+        (void)registered;
+        ZVyxReader* reader = make(manager);
+        ZStreamOptions* options = reader->FileOpen(path.c_str()) ? reader->GetReadOptions(true) : nullptr;
+        const bool read = options && reader->Read(scene, options);
+        if (options) options->Destroy();
+        delete reader;
+        return read;
+    };
 }
 
-const GrowthFormat kGrowthTrc{"trc", GrowthTrcText,
-                              [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, 1 << 30};
-const GrowthFormat kGrowthAoa{
-    "aoa", GrowthAoaText, [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }, 1 << 30};
-const GrowthFormat kGrowthC3d{"c3d", GrowthC3dText, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
-                              65535};
-const GrowthFormat kGrowthVpm{"vpm", GrowthVpmText,
-                              [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, 1 << 30};
-const GrowthFormat kGrowthBrd{"brd", GrowthBrdText,
-                              [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, 1 << 30};
-const GrowthFormat kGrowthMov{"mov", GrowthMovText,
-                              [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); }, 1 << 30};
+// An element is a keyed node (its channels and a block of keys a curve): every page of fresh
+// memory costs time to touch.
+readgrowth::Format MarkerFormat(const char* extension, std::string (*text)(int), ZVyxReader* (*make)(ZVyxSdkManager*),
+                                int most = 1 << 30)
+{
+    readgrowth::Format format{extension, [text](int n, const std::string&) { return text(n); }, ReadWith(make),
+                              10000, 4096, 24.0 * 1024.0};
+    format.most = most;
+    return format;
+}
+
+const readgrowth::Format kGrowthTrc =
+    MarkerFormat("trc", GrowthTrcText, [](ZVyxSdkManager* m) -> ZVyxReader* { return new ZVyxReaderMotionAnalysisTrc(m); });
+const readgrowth::Format kGrowthAoa =
+    MarkerFormat("aoa", GrowthAoaText, [](ZVyxSdkManager* m) -> ZVyxReader* { return new ZVyxReaderAdaptiveOptics(m, false); });
+const readgrowth::Format kGrowthC3d =
+    MarkerFormat("c3d", GrowthC3dText, [](ZVyxSdkManager* m) -> ZVyxReader* { return new ZVyxReaderVicon(m); }, 65535);
+const readgrowth::Format kGrowthVpm =
+    MarkerFormat("vpm", GrowthVpmText, [](ZVyxSdkManager* m) -> ZVyxReader* { return new ZVyxReaderPuppeteer(m); });
+const readgrowth::Format kGrowthBrd =
+    MarkerFormat("brd", GrowthBrdText, [](ZVyxSdkManager* m) -> ZVyxReader* { return new ZVyxReaderAscension(m); });
+const readgrowth::Format kGrowthMov =
+    MarkerFormat("mov", GrowthMovText, [](ZVyxSdkManager* m) -> ZVyxReader* { return new ZVyxReaderRollcrestMov(m); });
 } // namespace
 
-#define VYX_GROWTH_BENCH(name, format)                                                                       \
-    BENCHMARK_CAPTURE(BM_MarkerGrowth, name, format)                                                         \
-        ->Arg(1000)                                                                                          \
-        ->Arg(10000)                                                                                         \
-        ->Arg(100000)                                                                                        \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->UseManualTime()                                                                                    \
-        ->Iterations(1)
-VYX_GROWTH_BENCH(Trc, kGrowthTrc);
-VYX_GROWTH_BENCH(Aoa, kGrowthAoa);
-VYX_GROWTH_BENCH(C3d, kGrowthC3d);
-VYX_GROWTH_BENCH(Vpm, kGrowthVpm);
-VYX_GROWTH_BENCH(Brd, kGrowthBrd);
-VYX_GROWTH_BENCH(Mov, kGrowthMov);
-#undef VYX_GROWTH_BENCH
+// BM_ReadGrowth/<format>/<elements>, as the exchange readers' growth.
+VYX_READ_GROWTH(Trc, kGrowthTrc);
+VYX_READ_GROWTH(Aoa, kGrowthAoa);
+VYX_READ_GROWTH(C3d, kGrowthC3d);
+VYX_READ_GROWTH(Vpm, kGrowthVpm);
+VYX_READ_GROWTH(Brd, kGrowthBrd);
+VYX_READ_GROWTH(Mov, kGrowthMov);

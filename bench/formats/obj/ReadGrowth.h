@@ -39,11 +39,13 @@ struct Format
     // The most the read may hold at once per element, where one is set (0: none). Every page of
     // fresh memory costs time to touch, so this is the read's time too.
     double limitPeakPerElement = 0.0;
+    // The format's own bound on elements: a larger size is read at that many.
+    int most = 1 << 30;
 };
 
 inline void Growth(benchmark::State& state, const Format& format)
 {
-    const int n = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
     const std::string path = benchtemp::Path(std::string("growth.") + format.extension);
     const std::string text = format.text(n, path);
     if (FILE* f = std::fopen(path.c_str(), "wb"))
@@ -76,6 +78,7 @@ inline void Growth(benchmark::State& state, const Format& format)
     state.counters["elements"] = n;
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["file_bytes"] = static_cast<double>(text.size());
+    state.counters["peak_bytes"] = static_cast<double>(peak);
     state.counters["ns_per_element"] = nsPerElement;
     state.counters["limit_ns_per_element"] = format.limitNsPerElement;
     state.counters["time_ratio"] = nsPerElement / format.limitNsPerElement;

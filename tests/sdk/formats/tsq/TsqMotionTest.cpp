@@ -57,6 +57,14 @@ struct MotionRow
 class TsqMotion : public tsqtest::TsqExchangeFixture
 {
 protected:
+    // A node of the name under the parent, holding the attribute when one is given.
+    ZVyxNode* AddNode(const char* name, ZVyxNodeAttribute* attribute, ZVyxNode* parent)
+    {
+        ZVyxNode* node = mManager->CreateNode(name);
+        if (attribute) node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    }
     bool Export(const std::string& path, bool anim = true)
     {
         ZVyxWriterTSQ writer(mManager);
@@ -496,31 +504,24 @@ TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
 }
 TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
 {
-    ZVyxNode* group = mManager->CreateNode("grp");
-    mScene->GetRootNode()->AddChild(group);
+    ZVyxNode* group = AddNode("grp", nullptr, mScene->GetRootNode());
     group->SetDefaultLclTranslation(ZgeTVector(0, 1, 0));
-    const auto add = [&](const char* name, ZVyxNodeAttribute* attribute, ZVyxNode* parent) {
-        ZVyxNode* node = mManager->CreateNode(name);
-        node->SetNodeAttribute(attribute);
-        parent->AddChild(node);
-        return node;
-    };
     ZVyxLight* lamp = mManager->CreateLight();
     lamp->SetLightType(ZVyxLight::ePOINT);
-    ZVyxNode* omni = add("lamp", lamp, mScene->GetRootNode());
+    ZVyxNode* omni = AddNode("lamp", lamp, mScene->GetRootNode());
     lamp->SetDefaultColor(ZVyxColor(1, 0.5, 0, 1));
     lamp->SetDefaultIntensity(100);
     omni->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
     ZVyxLight* beam = mManager->CreateLight();
     beam->SetLightType(ZVyxLight::eSPOT);
-    ZVyxNode* spot = add("beam", beam, group);
+    ZVyxNode* spot = AddNode("beam", beam, group);
     beam->SetDefaultConeAngle(30);
     // Turning about Z over the frames: the target, 10 below the light in its own frame, follows.
     AddKey(spot->GetCurrentTakeNode()->GetLclRotationZ(), 0, 0);
     AddKey(spot->GetCurrentTakeNode()->GetLclRotationZ(), 30, 90);
     ZVyxCamera* lens = mManager->CreateCamera();
     lens->SetBackgroundColor(ZVyxColor(0, 0, 1, 1));
-    ZVyxNode* camera = add("lens", lens, group);
+    ZVyxNode* camera = AddNode("lens", lens, group);
     // A vertical 40 degrees on a 4:3 film is written as the horizontal 2 atan(tan 20 * 4/3).
     lens->SetApertureMode(ZVyxCamera::eVERTICAL);
     lens->SetApertureWidth(1.0);
@@ -606,24 +607,17 @@ TEST_F(TsqMotion, ALookAtNodeComesBackWhereItStood)
 {
     // A camera aiming at "<its name>.Target" and a spot aiming at a node of another name, each
     // target moved away from its parent's origin.
-    ZVyxNode* group = mManager->CreateNode("grp");
-    mScene->GetRootNode()->AddChild(group);
+    ZVyxNode* group = AddNode("grp", nullptr, mScene->GetRootNode());
     group->SetDefaultLclTranslation(ZgeTVector(0, 1, 0));
-    const auto add = [&](const char* name, ZVyxNodeAttribute* attribute, ZVyxNode* parent) {
-        ZVyxNode* node = mManager->CreateNode(name);
-        if (attribute) node->SetNodeAttribute(attribute);
-        parent->AddChild(node);
-        return node;
-    };
-    ZVyxNode* camera = add("lens", mManager->CreateCamera(), group);
+    ZVyxNode* camera = AddNode("lens", mManager->CreateCamera(), group);
     camera->SetDefaultLclTranslation(ZgeTVector(4, 0, -2));
-    ZVyxNode* aim = add("lens.Target", nullptr, group);
+    ZVyxNode* aim = AddNode("lens.Target", nullptr, group);
     aim->SetDefaultLclTranslation(ZgeTVector(3, 1, 0));
     camera->SetLookAtNode(aim);
     ZVyxLight* beam = mManager->CreateLight();
     beam->SetLightType(ZVyxLight::eSPOT);
-    ZVyxNode* spot = add("beam", beam, mScene->GetRootNode());
-    ZVyxNode* mark = add("mark", nullptr, group);
+    ZVyxNode* spot = AddNode("beam", beam, mScene->GetRootNode());
+    ZVyxNode* mark = AddNode("mark", nullptr, group);
     mark->SetDefaultLclTranslation(ZgeTVector(0, 0, 5));
     spot->SetLookAtNode(mark);
 

@@ -50,18 +50,18 @@ enum class How
     kLaid // as a caller does: FieldWriteBeginS where the laid head does not apply
 };
 
-// The head, a value and a following field, written as how says after a lead field holding lead
-// bytes.
-void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, How how, size_t lead)
+// The head, a value and a following field, written as how says after the bytes a lead field
+// holding lead bytes would take.
+void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, How how, size_t lead, bool binary)
 {
     if (lead > 0)
     {
-        // Made once: thousands of writes of a quarter megabyte each cost the sanitizer tree
-        // minutes in fresh pages.
-        static const std::string filler(ZVyxStream::kBufferSize, 'x');
-        w.FieldWriteBegin("Lead");
-        w.WriteS(filler.data(), lead);
-        w.FieldWriteEnd();
+        // Raw filler as long as the field "Lead" (22 bytes around its string in a binary file,
+        // 9 in a text one): the head lands where it would after that field, and no quarter
+        // megabyte is checked and quoted as a string thousands of times (minutes in the
+        // sanitizer tree).
+        static const std::string filler(ZVyxStream::kBufferSize + 32, 'x');
+        w.WriteBytes(filler.data(), lead + (binary ? 22 : 9));
     }
     if (k.leaveOpen) w.FieldWriteBegin("Open");
     const std::vector<ZVyxKnownText> texts = KnownTexts(k);
@@ -85,9 +85,14 @@ void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, How how, size_t lead)
     w.FieldWriteEnd();
 }
 
-HeadResult Written(const HeadCase& k, bool binary, bool swap, How how, size_t lead, size_t failAfter)
+// The bytes go into out's vector, whose room is kept from one write to the next: thousands of
+// fresh quarter-megabyte vectors cost the sanitizer tree most of this file's time.
+void WrittenInto(HeadResult& out, const HeadCase& k, bool binary, bool swap, How how, size_t lead,
+                 size_t failAfter)
 {
     VectorStream stream;
+    stream.mBytes.swap(out.bytes);
+    stream.mBytes.clear();
     stream.mBytes.reserve(lead + 4096);
     stream.mFailAfter = failAfter;
     TestErrors errors;
@@ -101,11 +106,20 @@ HeadResult Written(const HeadCase& k, bool binary, bool swap, How how, size_t le
         const std::vector<unsigned char> header(27, 0xEE);
         w.WriteBytes(header.data(), header.size());
     }
-    WriteHead(w, k, how, lead);
+    WriteHead(w, k, how, lead, binary);
     if (binary) w.WriteNullRecord();
     stream.Flush();
     w.CheckStream();
-    return HeadResult{std::move(stream.mBytes), errors.Code(), errors.Text()};
+    out.bytes.swap(stream.mBytes);
+    out.code = errors.Code();
+    out.text = errors.Text();
+}
+
+HeadResult Written(const HeadCase& k, bool binary, bool swap, How how, size_t lead, size_t failAfter)
+{
+    HeadResult result;
+    WrittenInto(result, k, binary, swap, how, lead, failAfter);
+    return result;
 }
 
 const std::string kLongName(255, 'n');
@@ -148,6 +162,7 @@ TEST(ZVyxFieldHeadWrite, OnePieceWritesAndReportsWhatTheStepsDo)
     };
     const Encoding encodings[] = {{"binary", true, false}, {"swapped", true, true}, {"ascii", false, false}};
     const std::vector<size_t> leads = Leads();
+    HeadResult steps, one;
     for (const HeadCase& k : HeadCases())
         for (const Encoding& e : encodings)
             for (size_t lead : leads)
@@ -155,14 +170,14 @@ TEST(ZVyxFieldHeadWrite, OnePieceWritesAndReportsWhatTheStepsDo)
                 {
                     SCOPED_TRACE(testing::Message() << k.what << ", " << e.what << ", lead " << lead
                                                     << (failAfter == SIZE_MAX ? "" : ", disk full at 1000"));
-                    const HeadResult steps = Written(k, e.binary, e.swap, How::kSteps, lead, failAfter);
+                    WrittenInto(steps, k, e.binary, e.swap, How::kSteps, lead, failAfter);
                     // A laid head is claimed whole: a property line's head meets every buffer end;
                     // the other heads and encodings (which refuse it) take two leads.
                     const bool sweep = e.binary && !e.swap && std::strcmp(k.what, "property head") == 0;
                     for (How how : {How::kOnePiece, How::kLaid})
                     {
                         if (how == How::kLaid && !sweep && lead != leads[0] && lead != leads[1]) continue;
-                        const HeadResult one = Written(k, e.binary, e.swap, how, lead, failAfter);
+                        WrittenInto(one, k, e.binary, e.swap, how, lead, failAfter);
                         ASSERT_EQ(one.code, steps.code) << int(how);
                         ASSERT_EQ(one.text, steps.text) << int(how);
                         ASSERT_TRUE(one.bytes == steps.bytes) << int(how);
@@ -219,7 +234,7 @@ namespace
 int CodeNear4GiB(const HeadCase& k, How how, uint64_t start)
 {
     PositionedWriter p(start);
-    WriteHead(p.writer, k, how, 0);
+    WriteHead(p.writer, k, how, 0, true);
     return p.errors.Code();
 }
 } // namespace

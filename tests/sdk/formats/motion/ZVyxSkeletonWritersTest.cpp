@@ -275,10 +275,11 @@ TEST_F(SkeletonWriters, RefusalsLeaveTheTargetAsItWas)
             EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError) << bad;
             ZString text;
             writer.GetMessageText(text);
-            EXPECT_NE(std::string(text.Buffer())
-                          .find(format == 0 ? "Spaces are not allowed in BVH node names:"
-                                            : "Spaces are not allowed in HTR node names:"),
-                      std::string::npos);
+            const std::string title = format == 0 ? "Spaces are not allowed in BVH node names:"
+                                                  : "Spaces are not allowed in HTR node names:";
+            EXPECT_NE(std::string(text.Buffer()).find(title), std::string::npos);
+            // The status says it too, for a caller that shows only the status.
+            EXPECT_EQ(std::string(writer.GetStatusText()).rfind(title, 0), 0u) << writer.GetStatusText();
             EXPECT_EQ(motiontest::ReadWholeFile(path), "old") << bad;
         }
     named->SetName("Good", false);

@@ -163,6 +163,11 @@ struct VyxOrvAnimationImport
         if (a.GetParams().GetBool(kImportAnimation)) {
             if (a.GetParams().GetBool(kImportApplyCstKeyRed)) {
                 if (!reducer) reducer.emplace(a.GetParams(), false);
+                // An array of curves is reduced within the key-value precision: each vector
+                // within its own band (a translation's is a hundredth of the default one).
+                const double band[3] = {reducer->GetTranslationPrecision(), reducer->GetRotationPrecision(),
+                                        reducer->GetScalingPrecision()};
+                reducer->SetKeyValuePrecision(band[slot]);
                 reducer->Apply(curves, 3);
             }
             summary = CurveSummary(curves, out);

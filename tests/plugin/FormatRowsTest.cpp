@@ -258,6 +258,7 @@ struct RowCase
 
 constexpr unsigned kAll = kParent | kWorld | kPoints | kMaterial;
 constexpr char kSingleRoot[] = "Scene must have a single root node.";
+constexpr char kNoRoot[] = "Can not find root node.";
 const RowCase kRowCases[] = {
     // VYX 6 binary and ASCII: the whole scene. (The encrypted and VYX 5 rows share the
     // extension; a file name reaches the first two.)
@@ -284,9 +285,9 @@ const RowCase kRowCases[] = {
     {8, 3, "*", kParent | kWorld | kPoints},
     // BVH: one skeleton; the unkeyed leaf joint is written as its parent's end site and comes
     // back as the end node named after that parent, where the joint stood.
-    {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine Head=Spine_End", kWorld}, {9, 2, "", 0, kSingleRoot},
+    {9, 0, "", 0, kNoRoot}, {9, 1, "Hips Spine Head=Spine_End", kWorld}, {9, 2, "", 0, kNoRoot},
     // HTR: one skeleton's joints, each turned and placed where it was.
-    {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kWorld}, {10, 2, "", 0, kSingleRoot},
+    {10, 0, "", 0, kNoRoot}, {10, 1, "Hips Spine Head", kWorld}, {10, 2, "", 0, kNoRoot},
     // TRC and C3D: named markers, the keyed chain's children moving with their turning root.
     {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", kPosition}, {11, 2, "*", kPosition},
     {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", kPosition}, {14, 2, "*", kPosition},

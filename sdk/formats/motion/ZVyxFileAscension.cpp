@@ -388,7 +388,7 @@ bool ZVyxWriterAscension::SensorNumbers(const ZDynamicArrayTemplate<ZVyxNode*>& 
         sensors[j] = SensorOfName(nodes[j]->GetName());
         named = sensors[j] >= 0;
     }
-    if (named)
+    if (named && count > 0)
     {
         // Two nodes of one number would merge into one sensor.
         ZDynamicArrayTemplate<int> sorted(64);

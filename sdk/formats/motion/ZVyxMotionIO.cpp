@@ -363,7 +363,8 @@ template <class File> bool ZVyxMotionWriter<File>::FailTooDeep(const char* forma
 }
 
 template <class File>
-ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root)
+ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
+                                                         const char* noRootText)
 {
     PreprocessScene(scene);
     root = nullptr;
@@ -375,7 +376,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
     root = FindRootNode(scene);
     if (!root)
     {
-        Fail(eFileNotCreated, "Scene must have a single root node.");
+        Fail(eFileNotCreated, noRootText);
         return nullptr;
     }
     if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
@@ -391,7 +392,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, 
                                                               ZVyxNode*& root, const char* format,
                                                               int maxName)
 {
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "Can not find root node.");
     if (!motion) return nullptr;
     ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
     if (FindSpacesInNodeNames(root, names))
@@ -399,8 +400,9 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, 
         names = LongNamesTitle(maxName, format);
         if (FindLongNodeNames(root, maxName, names)) return motion;
     }
+    // The names go to the status too: a caller that shows only the status says why.
     mMessageText += names;
-    Fail(eUnidentifiedError);
+    Fail(eUnidentifiedError, names.Buffer());
     return nullptr;
 }
 
@@ -452,7 +454,7 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
         break;
     case kMotionExportNames:
         mMessageText += message;
-        return Fail(eUnidentifiedError);
+        return Fail(eUnidentifiedError, message.Buffer());
     case kMotionExportTooDeep:
         return FailTooDeep("ASF", ZVyxFileAcclaimAsf::kMaxBoneDepth);
     default:

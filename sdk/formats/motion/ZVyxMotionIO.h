@@ -171,12 +171,14 @@ public:
 
 protected:
     // The root node and motion options of a write: null (with the writer error) when either is
-    // missing.
-    ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root);
-    // BeginWrite, then names with blanks, tabs or line ends (which would break the lines of the
-    // file) refused: error 5 with "Spaces are not allowed in <format> node names:" and the names
-    // in the message text; then names longer than the format's reader reads, error 5 with
-    // "Names longer than <maxName> characters are not allowed in <format> files:" and the names.
+    // missing; without a root, error 2 with the given text.
+    ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
+                                     const char* noRootText = "Scene must have a single root node.");
+    // BeginWrite (without a root: "Can not find root node."), then names with blanks, tabs or
+    // line ends (which would break the lines of the file) refused: error 5 with "Spaces are not
+    // allowed in <format> node names:" and the names in the status and message texts; then names
+    // longer than the format's reader reads, error 5 with "Names longer than <maxName> characters
+    // are not allowed in <format> files:" and the names.
     ZStreamOptionsMotion* BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
                                           const char* format, int maxName);
     // The start of a write that samples nodes: the motion options, the export root (the scene's

@@ -1,5 +1,6 @@
 #include "sdk/formats/motion/ZVyxSampledMotion.h"
 
+#include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -7,6 +8,8 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxVideo.h"
+
+#include <cmath>
 
 namespace vyxplugins_200602
 {
@@ -37,10 +40,44 @@ void ZVyxFrameSampler::SetTime(ZTime time)
     ZgeMatrixCopyAll(mBase, mRoot->GetGlobalFromCurrentTake(time).GetConstData());
 }
 
+namespace
+{
+// A camera's or light's post-rotation turns the view axis of the scene's convention onto the
+// node: a sampled file holds the node's own frame, that of a plain node of its translation and
+// rotation. The rows of the global matrix are the node's turned axes, each scaled.
+void TakeOffViewTurn(const ZVyxNode* node, double* g)
+{
+    const ZVyxNodeAttribute* a = node->GetNodeAttribute();
+    if (!a || !node->GetRotationActive()) return;
+    const int type = a->GetAttributeType();
+    if (type != ZVyxNodeAttribute::eCAMERA && type != ZVyxNodeAttribute::eLIGHT) return;
+    const ZgeTVector post = node->GetPostRotation(0);
+    if (post[0] == 0.0 && post[1] == 0.0 && post[2] == 0.0) return;
+    double turn[16];
+    ZgeEulerToMatrix(turn, post[0], post[1], post[2]);
+    double axes[3][3], lengths[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        lengths[i] = std::sqrt(g[4 * i] * g[4 * i] + g[4 * i + 1] * g[4 * i + 1] + g[4 * i + 2] * g[4 * i + 2]);
+        for (int c = 0; c < 3; ++c)
+            axes[i][c] = lengths[i] > 0.0 ? g[4 * i + c] / lengths[i] : 0.0;
+    }
+    // The rotation was the post-rotation's inverse times the node's own: put the post-rotation back
+    // in front.
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            g[4 * i + c] = lengths[i] * (turn[4 * i] * axes[0][c] + turn[4 * i + 1] * axes[1][c] +
+                                         turn[4 * i + 2] * axes[2][c]);
+}
+} // namespace
+
 ZgeAffineMatrix ZVyxFrameSampler::Relative(ZVyxNode* node) const
 {
+    double global[16];
+    ZgeMatrixCopyAll(global, node->GetGlobalFromCurrentTake(mTime).GetConstData());
+    TakeOffViewTurn(node, global);
     ZgeAffineMatrix relative;
-    ZgeMatrixInverseMultiply(relative.mData, mBase, node->GetGlobalFromCurrentTake(mTime).GetConstData());
+    ZgeMatrixInverseMultiply(relative.mData, mBase, global);
     return relative;
 }
 

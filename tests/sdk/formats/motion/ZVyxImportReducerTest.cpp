@@ -297,3 +297,47 @@ INSTANTIATE_TEST_SUITE_P(Samples, ImportReducerPlaces,
                                                               Sample{"htr/egnaro_skel_anim.htr", false, true},
                                                               Sample{"backflip", true}),
                                             ::testing::Values(1.0, 0.01, 0.001)));
+
+// The band on lengths follows the size of the values, not their sign: a skeleton placed at
+// negative coordinates loses as many keys as its mirror image. A root standing still in X,
+// trembling in Y within the band and walking in Z, then the same root negated.
+class ImportReducerSign : public motiontest::MotionSceneFixture
+{
+};
+
+TEST_F(ImportReducerSign, NegatedLengthsKeepTheSameKeyCounts)
+{
+    auto bvh = [](double sign) {
+        std::string text = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\n"
+                           "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                           "End Site\n{\nOFFSET 0 10 0\n}\n}\nMOTION\nFrames: 8\nFrame Time: 0.0333333\n";
+        for (int f = 0; f < 8; ++f)
+            text += Number(sign * 50) + " " + Number(sign * (100 + 1e-5 * (f % 2))) + " " + Number(sign * f) +
+                    " 0 0 0\n";
+        return text;
+    };
+    int counts[3] = {};
+    const double sign[3] = {1.0, -1.0, 1.0};
+    for (int run = 0; run < 3; ++run)
+    {
+        SetUseConstantKeyReducer(run < 2);
+        motiontest::TextSource src(bvh(sign[run]));
+        ZVyxFileBiovision f(false);
+        ASSERT_TRUE(src.OpenIn(f) && f.ReadHeader());
+        ZVyxMotionImportSettings settings;
+        settings.mFrameCount = f.GetFrameCount();
+        settings.mFramePeriod = MotionFramePeriod(f.GetFrameRate());
+        ZVyxScene* scene = mManager->CreateScene();
+        ZString report;
+        ASSERT_EQ(f.Import(scene, "sign.bvh", settings, report), kMotionImportDone) << report.Buffer();
+        ZVyxNode* hips = scene->GetRootNode()->FindChild("Hips", true);
+        ASSERT_NE(hips, nullptr);
+        ZFCurve* t[3];
+        GetTransformCurves(hips, "T", t);
+        for (ZFCurve* curve : t)
+            counts[run] += curve ? curve->KeyGetCount() : 0;
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+    // The reducer did work: X and Y lost keys, Z kept its eight.
+    EXPECT_LT(counts[0], counts[2]);
+}

@@ -2,6 +2,7 @@
 #include "MotionTestUtil.h"
 #include "sdk/base/ZIniFile.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "tests/support/TempHome.h"
 
@@ -224,6 +225,36 @@ TEST_F(SkeletonWriters, RotationsAreWrittenInTheirChannelOrder)
     }
 }
 
+// A leaf's made-up end lies one axis length (1 without a bone) towards what the leaf points at:
+// here the farthest point of its mesh, straight along -Z from a leaf below its parent, so that
+// the axis is a quarter turn about Y (a transposed turn would point the end along +Z).
+TEST_F(SkeletonWriters, MadeUpEndPointsWhereTheLeafPoints)
+{
+    ZVyxNode* root = Add("Root", nullptr, ZgeTVector(0, 0, 0, 0));
+    ZVyxNode* leaf = mManager->CreateNode("Leaf");
+    root->AddChild(leaf);
+    leaf->SetDefaultLclTranslation(ZgeTVector(0, -5, 0, 0));
+    UseTakeNode(leaf, "take");
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    ASSERT_TRUE(mesh->InitControlPoints(2));
+    mesh->GetControlPoints()[0] = ZgeTVector(0, 0, -2, 0);
+    mesh->GetControlPoints()[1] = ZgeTVector(0, 0, -10, 0);
+    leaf->SetNodeAttribute(mesh);
+    Key(leaf, "R", 0, {0});
+    // A sibling, so that the leaf is a joint of its own rather than its parent's end site.
+    Key(Add("Other", root, ZgeTVector(3, 0, 0, 0)), "R", 0, {0});
+    const std::vector<std::string> lines = Lines(Written(1));
+    size_t at = 0;
+    while (at < lines.size() && lines[at] != "JOINT Leaf") ++at;
+    ASSERT_LT(at + 6, lines.size());
+    ASSERT_EQ(lines[at + 4], "End Site");
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(lines[at + 6].c_str(), "OFFSET %lf %lf %lf", &x, &y, &z), 3) << lines[at + 6];
+    EXPECT_NEAR(x, 0.0, 1e-9);
+    EXPECT_NEAR(y, 0.0, 1e-9);
+    EXPECT_NEAR(z, -1.0, 1e-9);
+}
+
 TEST_F(SkeletonWriters, OptionsAndEdgeCases)
 {
     // The export root is a leaf: still a ROOT with a made-up end, never an End Site alone.
@@ -275,10 +306,11 @@ TEST_F(SkeletonWriters, RefusalsLeaveTheTargetAsItWas)
             EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError) << bad;
             ZString text;
             writer.GetMessageText(text);
-            EXPECT_NE(std::string(text.Buffer())
-                          .find(format == 0 ? "Spaces are not allowed in BVH node names:"
-                                            : "Spaces are not allowed in HTR node names:"),
-                      std::string::npos);
+            const std::string title = format == 0 ? "Spaces are not allowed in BVH node names:"
+                                                  : "Spaces are not allowed in HTR node names:";
+            EXPECT_NE(std::string(text.Buffer()).find(title), std::string::npos);
+            // The status says it too, for a caller that shows only the status.
+            EXPECT_EQ(std::string(writer.GetStatusText()).rfind(title, 0), 0u) << writer.GetStatusText();
             EXPECT_EQ(motiontest::ReadWholeFile(path), "old") << bad;
         }
     named->SetName("Good", false);

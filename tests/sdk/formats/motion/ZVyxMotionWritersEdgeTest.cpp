@@ -1,0 +1,180 @@
+// Every motion writer on scenes at its edges: nothing to write, no single root, and cameras and
+// lights whose post-rotation turns the file's view axis onto the node.
+#include "SampledMotionFixture.h"
+#include "sdk/formats/motion/ZVyxFileAscension.h"
+#include "sdk/formats/motion/ZVyxFilePuppeteer.h"
+#include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
+#include "sdk/formats/motion/ZVyxMarkerIO.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace vyxplugins_200602;
+using vyxplugins_200602_ZBaselib::ZgeTVector;
+using vyxplugins_200602_ZBaselib::ZTime;
+
+namespace
+{
+using motiontest::Options;
+
+class MotionWritersEdge : public motiontest::SampledMotionFixture
+{
+protected:
+    // Writes the scene to path with three frames at 30 per second; the write's and close's answer.
+    bool WriteEdgeFile(ZVyxWriter& writer, const std::string& path, bool fromGlobal)
+    {
+        if (!writer.FileCreate(path.c_str())) return false;
+        Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        options->SetFrameRate(0, 30.0);
+        options->SetFrameCount(3);
+        if (fromGlobal) options->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 1);
+        const bool wrote = writer.Write(mScene, options.get());
+        return writer.FileClose() && wrote;
+    }
+};
+
+struct EdgeWriterRow
+{
+    const char* extension;
+    std::function<ZVyxWriter*(ZVyxSdkManager*)> make;
+    const char* noRoot; // the refusal of a scene without a single root, or null when it writes
+};
+
+const EdgeWriterRow kEdgeWriterRows[] = {
+    {"bvh", [](ZVyxSdkManager* m) { return new ZVyxWriterBiovision(m); }, "Can not find root node."},
+    {"htr", [](ZVyxSdkManager* m) { return new ZVyxWriterMotionAnalysisHtr(m); }, "Can not find root node."},
+    {"asf", [](ZVyxSdkManager* m) { return new ZVyxWriterAcclaimAsf(m); }, "Scene must have a single root node."},
+    {"amc", [](ZVyxSdkManager* m) { return new ZVyxWriterAcclaimAmc(m); }, "Scene must have a single root node."},
+    {"brd", [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); }, nullptr},
+    {"vpm", [](ZVyxSdkManager* m) { return new ZVyxWriterPuppeteer(m); }, nullptr},
+    {"mov", [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); }, nullptr},
+    {"trc", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "trc"); }, nullptr},
+    {"c3d", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "c3d"); }, nullptr},
+    {"aoa", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "aoa"); }, nullptr},
+    {"mcd", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "mcd"); }, nullptr},
+};
+
+// A scene of its root alone, and one of two unflagged nodes at the top: the skeleton writers
+// refuse both with their reason and leave the target as it was; the sampled ones find no node to
+// sample and end cleanly either way (the sanitizer tree checks what they hand to the C library).
+TEST_F(MotionWritersEdge, EveryWriterEndsCleanlyOnASceneWithNothingToSample)
+{
+    for (int scene = 0; scene < 2; ++scene)
+    {
+        if (scene == 1)
+            for (const char* name : {"Left", "Right"})
+                mScene->GetRootNode()->AddChild(mManager->CreateNode(name));
+        for (const EdgeWriterRow& row : kEdgeWriterRows)
+        {
+            SCOPED_TRACE(std::string(row.extension) + (scene ? " two tops" : " root alone"));
+            const std::string path = mHome.Path() + "/edge." + row.extension;
+            vyxtest::Spill(path, "old");
+            std::unique_ptr<ZVyxWriter> writer(row.make(mManager));
+            ASSERT_NE(writer, nullptr);
+            const bool wrote = WriteEdgeFile(*writer, path, false);
+            if (row.noRoot)
+            {
+                EXPECT_FALSE(wrote);
+                EXPECT_EQ(writer->GetStatusCode(), ZVyxWriter::eFileNotCreated);
+                EXPECT_STREQ(writer->GetStatusText(), row.noRoot);
+                EXPECT_EQ(vyxtest::Slurp(path), "old");
+            }
+            else if (!wrote)
+            {
+                // A refusal says why and keeps the target.
+                EXPECT_STRNE(writer->GetStatusText(), "");
+                EXPECT_EQ(vyxtest::Slurp(path), "old");
+            }
+        }
+    }
+}
+
+// A light turned by (90, 0, 0) after its rotation and a camera by (0, 90, 0) (the turns that make
+// the file's view axis theirs) are written in their own frame: each reads back where a plain
+// node of the same translation and rotation stands.
+TEST_F(MotionWritersEdge, CamerasAndLightsAreWrittenInTheirOwnFrame)
+{
+    struct Placed
+    {
+        const char* name;
+        bool light;
+        ZgeTVector post, t, r;
+    } const placed[] = {
+        {"Marker0", true, ZgeTVector(90, 0, 0, 0), ZgeTVector(1, 2, 3, 0), ZgeTVector(0, 0, 30, 0)},
+        {"Marker1", false, ZgeTVector(0, 90, 0, 0), ZgeTVector(4, -5, 6, 0), ZgeTVector(10, 20, 0, 0)},
+    };
+    ZVyxNode* twins[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const Placed& p = placed[i];
+        ZVyxNode* node = mManager->CreateNode(p.name);
+        if (p.light)
+            node->SetNodeAttribute(mManager->CreateLight());
+        else
+            node->SetNodeAttribute(mManager->CreateCamera());
+        node->SetRotationActive(true);
+        node->SetPostRotation(0, p.post);
+        ZVyxNode* twin = mManager->CreateNode((std::string("Twin") + p.name).c_str());
+        for (ZVyxNode* n : {node, twin})
+        {
+            n->SetDefaultLclTranslation(p.t);
+            n->SetDefaultLclRotation(p.r);
+            mScene->GetRootNode()->AddChild(n);
+        }
+        node->SetFlagged(true);
+        twins[i] = twin;
+        // The post-rotation turns the node's global frame away from the twin's.
+        const double* own = node->GetGlobalFromCurrentTake(ZTime(0)).GetConstData();
+        const double* plain = twin->GetGlobalFromCurrentTake(ZTime(0)).GetConstData();
+        double apart = 0.0;
+        for (int e = 0; e < 16; ++e)
+            apart = std::max(apart, std::fabs(own[e] - plain[e]));
+        EXPECT_GT(apart, 0.5) << p.name;
+    }
+    const struct
+    {
+        const char* extension;
+        std::function<ZVyxWriter*(ZVyxSdkManager*)> writer;
+        std::function<ZVyxReader*(ZVyxSdkManager*)> reader;
+    } rows[] = {
+        {"brd", [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }},
+        {"vpm", [](ZVyxSdkManager* m) { return new ZVyxWriterPuppeteer(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }},
+        {"mov", [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.extension);
+        const std::string path = mHome.Path() + "/turned." + row.extension;
+        std::unique_ptr<ZVyxWriter> writer(row.writer(mManager));
+        ASSERT_TRUE(WriteEdgeFile(*writer, path, true)) << writer->GetStatusText();
+        std::unique_ptr<ZVyxReader> reader(row.reader(mManager));
+        ZVyxScene* back = mManager->CreateScene();
+        ASSERT_TRUE(reader->FileOpen(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+        ASSERT_TRUE(options && reader->Read(back, options.get())) << reader->GetStatusText();
+        reader->FileClose();
+        for (int i = 0; i < 2; ++i)
+        {
+            ZVyxNode* read = back->GetRootNode()->FindChild(placed[i].name, true);
+            ASSERT_NE(read, nullptr) << placed[i].name;
+            const double* got = read->GetGlobalFromCurrentTake(options->GetStartTime()).GetConstData();
+            const double* want = twins[i]->GetGlobalFromCurrentTake(ZTime(0)).GetConstData();
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(got[e], want[e], 1e-4) << placed[i].name << " entry " << e;
+        }
+        mManager->DestroyScene(back, true);
+    }
+}
+} // namespace

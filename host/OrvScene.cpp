@@ -7,6 +7,7 @@
 #include "host/OrvSceneSkinPose.h"
 #include "host/OrvTextInternal.h"
 #include "host/HostCustAttrib.h"
+#include "platform/Folders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -461,29 +462,26 @@ std::string WriteOrvScene(const Interface* host)
 bool SaveOrvScene(const Interface* host, const std::string& path, std::string& error)
 {
     std::string text = WriteOrvScene(host);
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    // Written beside the target under the platform's hidden temporary name (none at all where
+    // the file system allows), which the next save of the same target removes when a killed
+    // save left it behind.
+    vyxplatform::ReplacementFile file;
+    if (!file.Create(path.c_str())) {
         error = "cannot save " + path + ": " + std::strerror(errno);
         return false;
     }
     size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write(file.Descriptor(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += size_t(n);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && file.Commit();
     if (!ok) {
-        error = "cannot save " + path + ": " + std::strerror(errno);
-        unlink(temp.c_str());
+        error = "cannot save " + path + ": " + std::strerror(errno ? errno : EIO);
+        file.Abort();
         return false;
     }
     return true;

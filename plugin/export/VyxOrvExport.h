@@ -84,7 +84,7 @@ public:
     bool ExportMeshShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
     bool ExportNurbsShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
     // The hook through which a shape channel's weight controller reaches the animation stage.
-    void ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex);
+    void ExportShapeWeight(VyxOrvNode* node, const orvhost::MorphChannel& channel, int shapeIndex);
     bool ExportEnvelopeTree(ZVyxNode* node);
     // Carnix bones by the name of their scene node, compared without regard to case: the host
     // bone and its link.

@@ -7,6 +7,7 @@
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/host/ModuleDialogs.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 #include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
@@ -387,12 +388,38 @@ void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
     const VyxOrvUserParams* params = mParams;
     mMasterScale = params->GetMasterScale(true);
     mRootRotation = params->GetBool(kImportZUPRotation) ? 90.0 : 0.0;
+    // A file's root records the unit it was written in (the export's master scale): undone, the
+    // file's nodes come back in the units they left, whatever master scale the export used.
+    mFileUnitScale = FileUnitScale();
+    if (mFileUnitScale > 0.0) mMasterScale = 1.0 / mFileUnitScale;
     const float s = float(mMasterScale);
     mRootConversion = orvhost::MatrixFromTRS(
         Point3(), orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0)), Point3(s, s, s));
     vyxplugins_200602_ZBaselib::ZgeMatrix conversion;
     HostToZgeMatrix(conversion, mRootConversion);
     matrix = ZgeAffineMatrix(conversion);
+}
+
+double VyxOrvImport::FileUnitScale()
+{
+    ZVyxNode* root = nullptr;
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
+    for (int i = 0; sceneRoot && i < sceneRoot->GetChildCount() && !root; ++i)
+        if (NameOf(sceneRoot->GetChild(i)) == GetRootName().Buffer()) root = sceneRoot->GetChild(i);
+    if (!root) return 0.0;
+    // Only a root as an export makes it: at the origin, the axis turn this import undoes, one
+    // positive scale on every axis.
+    const ZgeTVector t = root->GetDefaultLclTranslation();
+    const ZgeTVector r = root->GetDefaultLclRotation();
+    const ZgeTVector s = root->GetDefaultLclScaling();
+    const double k = s.mData[0];
+    if (!(k > 1e-9 && k < 1e9)) return 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(t.mData[i]) <= 1e-4 * k)) return 0.0;
+        if (!(std::fabs(r.mData[i] - (i == 0 ? -mRootRotation : 0.0)) <= 1e-4)) return 0.0;
+        if (!(std::fabs(s.mData[i] - k) <= 1e-6 * k)) return 0.0;
+    }
+    return k;
 }
 
 bool VyxOrvImport::ImportScene()
@@ -468,8 +495,7 @@ bool VyxOrvImport::ImportScene()
     if (params->GetBool(kImportAnimation)) {
         ZTime start(KTIME_INFINITE), stop(KTIME_MINUS_INFINITE);
         if (sceneRoot->GetAnimationInterval(start, stop) && start.Get() < stop.Get())
-            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * orvhost::kTicksPerSecond),
-                                                  orvhost::TimeValue(stop.GetSeconds() * orvhost::kTicksPerSecond)});
+            mHost->SetAnimRange(orvhost::Interval{ZTimeToHost(start), ZTimeToHost(stop)});
     }
     if (params->GetBool(kImportAddMaterialToEdit)) {
         mHost->ProgressStart("Fill Material Editor.");
@@ -671,7 +697,8 @@ void VyxOrvImport::ImportAttributes()
                 hostCamera->fov = float(fov);
                 double nearPlane = camera->GetNearPlane(), farPlane = camera->GetFarPlane();
                 hostCamera->manualClip = !(nearPlane == 10.0 && farPlane == 4000.0);
-                if (ZVyxNode* root = mManager.FindNode(GetRootName().Buffer())) {
+                // The export scales manual planes by its root; the default ones it writes as they are.
+                if (ZVyxNode* root = hostCamera->manualClip ? mManager.FindNode(GetRootName().Buffer()) : nullptr) {
                     const double scaleX = root->GetDefaultLclScaling().mData[0];
                     if (scaleX != 0.0) {
                         nearPlane /= scaleX;
@@ -700,7 +727,8 @@ void VyxOrvImport::SetBoneParameters()
         if (auto* skeleton = dynamic_cast<ZVyxSkeleton*>(scene->GetNodeAttribute())) {
             float size = float(skeleton->GetSize() * 0.01);
             if (mRootScale != 1.0f && mRootScale != 0.0f) size /= mRootScale;
-            w = h = size * float(mMasterScale);
+            // A recorded file unit is undone by the root scale alone.
+            w = h = size * float(mFileUnitScale > 0.0 ? 1.0 : mMasterScale);
         }
         bone->width = w;
         bone->height = h;

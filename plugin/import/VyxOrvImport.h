@@ -114,6 +114,7 @@ private:
     bool IsOtherRootNode(ZVyxNode* node) override;
     bool AcceptNode(ZVyxNode* node) override;
     void GetConversionMatrix(vyxplugins_200602_ZBaselib::ZgeAffineMatrix& matrix) override;
+    double FileUnitScale();
     void CreateNodes(ZVyxNode* node);
     orvhost::INode* CreateHostNode(VyxOrvNode* node);
     orvhost::INode* CreateImportRoot();
@@ -140,6 +141,8 @@ private:
     std::unordered_map<std::string, orvhost::INode*> mCreatedNodes;
     int mTakeIndex = 0;
     double mMasterScale = 1.0;
+    // The unit scale the file's root records, or 0 when it records none.
+    double mFileUnitScale = 0.0;
     double mRootRotation = 0.0; // degrees
     orvhost::Matrix3 mRootConversion;
     orvhost::INode* mImportRoot = nullptr;

@@ -51,6 +51,7 @@ public:
     static int ChooseWriterIndex(const char* fileName, bool asciiVyx);
     // Why the writer row has nothing to write of the built scene; empty when it has something.
     ZString NothingToWrite(int row) const;
+    static ZString UnknownExtension(const char* name);
 
     // The scene build; false when the user aborted in the warnings dialog.
     bool ExportScene();

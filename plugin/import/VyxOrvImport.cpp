@@ -167,6 +167,13 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
                 warnings.Output(0, -1, false);
             else
                 warnings.WriteLog(0, -1);
+            if (mMarkersLeftOut > 0) {
+                // The file's markers were read and not made: say so, and what brings them.
+                const std::string note = "The " + FormatLabelOf(name) + " file's " + std::to_string(mMarkersLeftOut) +
+                                         " marker node(s) were left out: the import's \"Markers\" option "
+                                         "(VYXImporterSetParam \"Markers\" true) brings them.";
+                LogNote(warnings, "Import", note.c_str());
+            }
             if (result && IsLimbraBridgeAvailable()) {
                 ImportLimbraCharacters(mScene, host);
                 EvaluateHostScript("LBR_PostMergeAnimation()");
@@ -181,6 +188,11 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
             warnings.Output(0, -1, false);
         else
             warnings.WriteLog(0, -1);
+        // The log's last line, which a host reports, names the format and the cause.
+        const std::string label = FormatLabelOf(name);
+        const std::string cause = "The " + (label.empty() ? std::string("VYX") : label) + " file " + name +
+                                  " was not read: " + (mFailure.empty() ? "the reader gave no reason" : mFailure);
+        LogNote(warnings, "Import", cause.c_str());
         result = 0;
     }
     mHost = nullptr;
@@ -194,8 +206,16 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     return result;
 }
 
+void VyxOrvImport::Refuse(const std::string& why)
+{
+    mWarnings->AddDetail(eWarningIoError, ZString(why.c_str()));
+    mFailure = why;
+}
+
 VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
+    mFailure.clear();
+    mMarkersLeftOut = 0;
     VyxOrvUserParams* params = mParams;
     int take = -1;
     RegisterMediaConverters(&mManager);
@@ -204,13 +224,21 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     struct stat info;
     if (stat(name, &info) == 0 && S_ISDIR(info.st_mode)) {
         // A folder opens for reading on some systems and would then read as a damaged file.
-        mWarnings->AddDetail(eWarningIoError, ZString((std::string(name) + " is a folder, not a file.").c_str()));
+        Refuse(std::string(name) + " is a folder, not a file.");
+        mManager.DestroyImporter(mImporter);
+        mImporter = nullptr;
+        return eInitFailed;
+    }
+    // An empty file holds no scene in any format: refused before any reader, so that it never
+    // replaces the host's scene.
+    if (stat(name, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+        Refuse("the file is empty");
         mManager.DestroyImporter(mImporter);
         mImporter = nullptr;
         return eInitFailed;
     }
     if (!mImporter->Initialize(name)) {
-        mWarnings->AddDetail(eWarningIoError, ZString(mImporter->GetStatusText()));
+        Refuse(mImporter->GetStatusText() ? mImporter->GetStatusText() : "");
         mManager.DestroyImporter(mImporter);
         mImporter = nullptr;
         return eInitFailed;
@@ -225,13 +253,13 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     bool read = false;
     if (kind < 0) {
         const std::string why = std::string("No reader for the file type of \"") + name + "\".";
-        mWarnings->AddDetail(eWarningIoError, ZString(why.c_str()));
+        Refuse(why);
     }
     if (kind >= 0) {
         mImporter->SetFileFormat(kind);
         auto readWith = [&](ZStreamOptions* options) {
             read = mImporter->Import(mScene, options);
-            if (!read) mWarnings->AddDetail(eWarningIoError, ZString(mImporter->GetStatusText()));
+            if (!read) Refuse(mImporter->GetStatusText() ? mImporter->GetStatusText() : "");
         };
         if (mImporter->IsVyxFormat()) {
             const int n = mImporter->GetTakeCount();
@@ -303,9 +331,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                         mImporter->SetFileFormat(amcRow);
                         if (mImporter->Initialize(name)) readWith(options);
                     } else {
-                        mWarnings->AddDetail(eWarningIoError,
-                                             ZString(("The skeleton file " + skeleton + " beside it was not read: " +
-                                                      mImporter->GetStatusText()).c_str()));
+                        Refuse("The skeleton file " + skeleton + " beside it was not read: " +
+                               mImporter->GetStatusText());
                     }
                 } else {
                     readWith(options);
@@ -557,7 +584,10 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     auto dummy = [] { return std::make_unique<orvhost::DummyObject>(); };
     switch (type) {
     case ZVyxNodeAttribute::eMARKER:
-        if (params->GetBool(kImportMarkers)) object = dummy();
+        if (params->GetBool(kImportMarkers))
+            object = dummy();
+        else
+            ++mMarkersLeftOut;
         break;
     case ZVyxNodeAttribute::eSKELETON:
         if (ImportAppIdIs(1)) {

@@ -254,6 +254,7 @@ struct Reader
         long long ints[4];
         Control* c = n->GetTMController();
         if (k == "controller" && w.size() == 3 && !c && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1])) {
+            if (!OrvKnownClass(k, u[0], u[1], err)) return false;
             n->SetTMController(std::make_unique<Control>(Class_ID{u[0], u[1]}));
         } else if (k == "pos" && c && Floats(w, 1, 3, f)) {
             c->position = Point3(f[0], f[1], f[2]);

@@ -87,6 +87,34 @@ TEST(OrvHostScript, MainExampleComesBackFromVyx)
     EXPECT_NE(original.find("node \"Spot01\""), std::string::npos);
 }
 
+// The demo's scenes for the rows that cannot carry the whole example: a mesh for OBJ, one
+// skeleton for BVH; each goes out and comes back with its nodes.
+TEST(OrvHostScript, DemoScenesGoThroughTheirRows)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string folder = std::string(VYX_ORV_EXAMPLE).substr(0, std::string(VYX_ORV_EXAMPLE).rfind('/') + 1);
+    const struct
+    {
+        const char* scene;
+        const char* extension;
+        std::vector<const char*> nodes;
+    } rows[] = {{"orv_mesh.orvscene", "obj", {"node \"OBJ:Box\""}},
+                {"orv_skeleton.orvscene", "bvh", {"node \"BVH:Helper\"", "node \"BVH:Bone01\""}}};
+    for (const auto& row : rows) {
+        const std::string file = home.Path() + "/demo." + row.extension;
+        int status = -1;
+        const std::string back = RunWithModule(registry,
+                                               {"script", "VYXImporterSetParam \"Mode\" \"create\"", "load",
+                                                folder + row.scene, "export", file, "new", "import", file, "dump"},
+                                               status);
+        EXPECT_EQ(status, 0) << row.scene << "\n" << back;
+        for (const char* node : row.nodes)
+            EXPECT_NE(back.find(node), std::string::npos) << node << "\n" << back;
+    }
+    vyxtest::SaveModuleOptionsNow();
+}
+
 // One Ok in the export dialog stores the host unit's master scale (30.48 centimetres a foot);
 // every later unattended export writes it into the file's root, and the import undoes it: the
 // example comes back as it was, not under a root scaled 30.48.

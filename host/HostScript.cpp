@@ -3,6 +3,7 @@
 #include "host/HostApp.h"
 #include "host/HostScriptForms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -211,9 +212,39 @@ size_t PrimitiveCount()
     return Registry().size();
 }
 
+namespace
+{
+std::string& LastError()
+{
+    static std::string error;
+    return error;
+}
+
+// Why the statement at pos could not run: an unknown function by its name, else where it stands.
+std::string StatementError(const std::string& text, size_t pos)
+{
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    size_t end = pos;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+        ++end;
+    const std::string name = text.substr(pos, end - pos);
+    const bool call = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                      (end == text.size() || text[end] == ' ' || text[end] == '\t' || text[end] == '(' ||
+                       text[end] == ';');
+    if (call && name != "true" && name != "false" && !FindPrimitive(name))
+        return "no script function is named " + name;
+    size_t stop = text.find(';', pos);
+    if (stop == std::string::npos) stop = text.size();
+    return "cannot evaluate the statement at character " + std::to_string(pos + 1) + ": " +
+           text.substr(pos, std::min<size_t>(stop - pos, 80));
+}
+} // namespace
+
 Value EvaluateHostScript(const std::string& text)
 {
     Log().push_back(text);
+    LastError().clear();
     Lexer lex(text);
     Value last;
     while (!lex.Done()) {
@@ -223,17 +254,23 @@ Value EvaluateHostScript(const std::string& text)
         }
         // Assignments, node paths and members, and calls with "()" have their own parser,
         // which also finds the statement's end past quoted ";".
+        const size_t start = lex.Pos();
         size_t end = lex.Pos();
         const int extended = EvaluateExtendedStatement(text, lex.Pos(), last, end);
-        if (extended < 0) return Value();
         if (extended > 0) {
             lex.SetPos(end);
-        } else if (!EvaluateStatement(lex, last)) {
+        } else if (extended < 0 || !EvaluateStatement(lex, last)) {
+            LastError() = StatementError(text, start);
             return Value();
         }
         lex.NextStatement();
     }
     return last;
+}
+
+const std::string& LastScriptError()
+{
+    return LastError();
 }
 
 const std::vector<std::string>& ScriptLog()

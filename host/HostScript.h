@@ -89,6 +89,9 @@ size_t PrimitiveCount();
 // evaluation and answers undefined. The result is that of the last statement. Every text
 // evaluated is logged.
 Value EvaluateHostScript(const std::string& text);
+// Why the last evaluation stopped at an error ("no script function is named X", or the
+// statement and where it stands), or "" when it ran to its end.
+const std::string& LastScriptError();
 const std::vector<std::string>& ScriptLog();
 void ClearScriptLog();
 // The engine's current output stream (print): what was printed since the last clear.

@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orvhost
 {
@@ -73,12 +75,12 @@ std::map<std::string, off_t> LogSizes()
     return sizes;
 }
 
-// The last message an operation added to a log (messages are the lines that begin with a
-// tab), or "": a failure's entry ends with its most specific detail (the writer's reason).
-std::string LastNewLogMessage(const std::map<std::string, off_t>& before)
+// The messages an operation added to the logs (the lines that begin with a tab), in order; a
+// failure's entry ends with its most specific detail (the writer's reason).
+std::vector<std::string> NewLogMessages(const std::map<std::string, off_t>& before)
 {
     constexpr off_t kMaxRead = 1 << 20;
-    std::string last;
+    std::vector<std::string> messages;
     for (const auto& [path, size] : LogSizes()) {
         auto old = before.find(path);
         off_t from = old == before.end() || old->second > size ? 0 : old->second;
@@ -93,11 +95,29 @@ std::string LastNewLogMessage(const std::map<std::string, off_t>& before)
         for (size_t at = 0; at < text.size();) {
             size_t end = text.find('\n', at);
             if (end == std::string::npos) end = text.size();
-            if (text[at] == '\t' && end > at + 1) last = text.substr(at + 1, end - at - 1);
+            if (text[at] == '\t' && end > at + 1) messages.push_back(text.substr(at + 1, end - at - 1));
             at = end + 1;
         }
     }
-    return last;
+    return messages;
+}
+
+// The last of them, or "".
+std::string LastNewLogMessage(const std::map<std::string, off_t>& before)
+{
+    const std::vector<std::string> messages = NewLogMessages(before);
+    return messages.empty() ? "" : messages.back();
+}
+
+// What a successful operation logged (what it left out and why), on stderr: it is no failure.
+void PrintNewLogMessages(const std::string& what, const std::map<std::string, off_t>& before, FILE* err)
+{
+    constexpr size_t kMaxLines = 20;
+    const std::vector<std::string> messages = NewLogMessages(before);
+    const size_t from = messages.size() > kMaxLines ? messages.size() - kMaxLines : 0;
+    if (from > 0) std::fprintf(err, "orvhost: %s: %zu earlier log lines not shown\n", what.c_str(), from);
+    for (size_t i = from; i < messages.size(); ++i)
+        std::fprintf(err, "orvhost: %s: %s\n", what.c_str(), messages[i].c_str());
 }
 
 // The first prompt that found no answer since the count given, or "".
@@ -159,7 +179,7 @@ void PrintPlugin(const LoadedPlugin& p, FILE* out)
 }
 // File > Export: a fresh exporter from the plug-in's export descriptor (class index 1).
 bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& file, bool selected, bool prompts,
-               FILE* out, std::string& error)
+               FILE* out, FILE* err, std::string& error)
 {
     ClassDesc* desc = plugin.descriptors.size() > 1 ? plugin.descriptors[1] : nullptr;
     auto* exporter = desc && desc->SuperClassID() == 0xA20 ? static_cast<SceneExport*>(desc->Create()) : nullptr;
@@ -185,11 +205,12 @@ bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& f
     if (!unanswered.empty()) answer = 0;
     std::fprintf(out, "export %s: %d\n", name.c_str(), answer);
     if (answer == 0) error = FailureReason("export of " + name, prompts0, logs, "");
+    if (answer != 0) PrintNewLogMessages("export of " + name, logs, err);
     return answer != 0;
 }
 // File > Import: a fresh importer from the plug-in's import descriptor (class index 0).
 bool RunImport(const LoadedPlugin& plugin, Interface* host, const std::string& file, bool prompts, FILE* out,
-               std::string& error)
+               FILE* err, std::string& error)
 {
     ClassDesc* desc = plugin.descriptors.empty() ? nullptr : plugin.descriptors[0];
     auto* importer = desc && desc->SuperClassID() == 0xA10 ? static_cast<SceneImport*>(desc->Create()) : nullptr;
@@ -211,6 +232,7 @@ bool RunImport(const LoadedPlugin& plugin, Interface* host, const std::string& f
                               known ? ""
                               : extension.empty() ? "the name has no extension"
                                                   : "no importer is listed for ." + extension + " files");
+    if (answer != 0) PrintNewLogMessages("import of " + file, logs, err);
     return answer != 0;
 }
 } // namespace
@@ -281,9 +303,17 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
             } else if (what == "app-id" && ToInt(argv[i], 0, 1000, a)) {
                 host->SetAppID(int(a));
                 ++i;
-            } else if (what == "unit" && need(2) && ToInt(argv[i], 0, 1000, a) && std::atof(argv[i + 1]) > 0) {
+            } else if (what == "unit") {
+                // TYPE 0 inch to 6 kilometre; SCALE a positive finite number.
+                char* end = nullptr;
+                const double scale = need(2) ? std::strtod(argv[i + 1], &end) : 0.0;
+                if (!need(2)) return fail("set unit needs TYPE SCALE\n" + std::string(kUsage));
+                if (!ToInt(argv[i], 0, 6, a))
+                    return fail(std::string("bad set unit: TYPE ") + argv[i] + " is not 0 to 6");
+                if (end == argv[i + 1] || *end || !(scale > 0.0) || !std::isfinite(scale))
+                    return fail(std::string("bad set unit: SCALE ") + argv[i + 1] + " is not a positive number");
                 host->unitType = int(a);
-                host->unitScale = std::atof(argv[i + 1]);
+                host->unitScale = scale;
                 i += 2;
             } else if (what == "range" && need(2) && ToInt(argv[i], INT32_MIN, INT32_MAX, a) &&
                        ToInt(argv[i + 1], INT32_MIN, INT32_MAX, b) && a <= b) {
@@ -311,15 +341,24 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
             for (; i < argc && (std::strcmp(argv[i], "--selected") == 0 || std::strcmp(argv[i], "--prompts") == 0); ++i)
                 (argv[i][2] == 's' ? selected : prompts) = true;
             if (!havePlugin) return fail("export needs --plugin");
-            if (!RunExport(plugin, host, file, selected, prompts, out, error)) return fail(error);
+            if (!RunExport(plugin, host, file, selected, prompts, out, err, error)) return fail(error);
         } else if (cmd == "import" && need(1)) {
             std::string file = argv[i++];
             bool prompts = i < argc && std::strcmp(argv[i], "--prompts") == 0;
             if (prompts) ++i;
             if (!havePlugin) return fail("import needs --plugin");
-            if (!RunImport(plugin, host, file, prompts, out, error)) return fail(error);
+            if (!RunImport(plugin, host, file, prompts, out, err, error)) return fail(error);
         } else if (cmd == "script" && need(1)) {
-            std::fprintf(out, "%s\n", EvaluateHostScript(argv[i++]).ToText().c_str());
+            const Value answer = EvaluateHostScript(argv[i]);
+            if (!LastScriptError().empty()) {
+                std::string why = "script " + std::string(argv[i]) + " failed: " + LastScriptError();
+                // The plug-in's functions register as the module loads.
+                if (!havePlugin && LastScriptError().rfind("no script function", 0) == 0)
+                    why += " (the plug-in's functions need --plugin)";
+                return fail(why);
+            }
+            std::fprintf(out, "%s\n", answer.ToText().c_str());
+            ++i;
         } else {
             return fail("bad command " + cmd + "\n" + kUsage);
         }

@@ -7,6 +7,7 @@
 #include "host/OrvSceneSkinPose.h"
 #include "host/OrvTextInternal.h"
 #include "host/HostCustAttrib.h"
+#include "platform/Folders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -253,6 +254,7 @@ struct Reader
         long long ints[4];
         Control* c = n->GetTMController();
         if (k == "controller" && w.size() == 3 && !c && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1])) {
+            if (!OrvKnownClass(k, u[0], u[1], err)) return false;
             n->SetTMController(std::make_unique<Control>(Class_ID{u[0], u[1]}));
         } else if (k == "pos" && c && Floats(w, 1, 3, f)) {
             c->position = Point3(f[0], f[1], f[2]);
@@ -461,29 +463,26 @@ std::string WriteOrvScene(const Interface* host)
 bool SaveOrvScene(const Interface* host, const std::string& path, std::string& error)
 {
     std::string text = WriteOrvScene(host);
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    // Written beside the target under the platform's hidden temporary name (none at all where
+    // the file system allows), which the next save of the same target removes when a killed
+    // save left it behind.
+    vyxplatform::ReplacementFile file;
+    if (!file.Create(path.c_str())) {
         error = "cannot save " + path + ": " + std::strerror(errno);
         return false;
     }
     size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write(file.Descriptor(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += size_t(n);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && file.Commit();
     if (!ok) {
-        error = "cannot save " + path + ": " + std::strerror(errno);
-        unlink(temp.c_str());
+        error = "cannot save " + path + ": " + std::strerror(errno ? errno : EIO);
+        file.Abort();
         return false;
     }
     return true;

@@ -144,6 +144,9 @@ bool ReadOrvGeometryLine(INode* node, const std::vector<std::string>& w, std::st
     if (k == "trimesh" || k == "polymesh" || k == "primitive" || k == "nurbs" || k == "patch") {
         std::unique_ptr<HostObject> made;
         if (node->GetObjectRef()) {
+        } else if ((k == "trimesh" || k == "polymesh") && w.size() >= 3 && GeomClassId(w, 1, id) &&
+                   !OrvKnownClass(k, id.a, id.b, err)) {
+            return false;
         } else if (k == "trimesh" && w.size() == 3 && GeomClassId(w, 1, id)) {
             made = std::make_unique<TriObject>(id);
         } else if (k == "polymesh" && w.size() == 4 && GeomClassId(w, 1, id) && ParseInt(w[3], 0, 1, a)) {

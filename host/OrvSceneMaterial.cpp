@@ -130,6 +130,9 @@ bool ReadOrvMaterialLine(Interface& scene, OrvMaterialTable& t, const std::vecto
     // stdmtl: number, class, name, shading, ambient, diffuse, specular, shininess, strength,
     // opacity, self-illumination, its colour switch and colour, the lock and the flag word.
     long long id[2], shading, colorOn, lock, flags;
+    if ((k == "stdmtl" || k == "multimtl") && w.size() >= 4 && MtlInts(w, {2, 3}, 0, 0xFFFFFFFFll, id) &&
+        !OrvKnownClass(k, (unsigned long long)id[0], (unsigned long long)id[1], err))
+        return false;
     if (k == "stdmtl" && w.size() == 25 && ParseInt(w[1], nextMtl, nextMtl, n[0]) &&
         MtlInts(w, {2, 3}, 0, 0xFFFFFFFFll, id) && ParseInt(w[5], 0, 3, shading) && MtlReals(w, 6, 13, f) &&
         ParseInt(w[19], 0, 1, colorOn) && MtlReals(w, 20, 3, f + 13) && ParseInt(w[23], 0, 1, lock) &&

@@ -125,4 +125,34 @@ bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)
     return true;
 }
 
+namespace
+{
+struct OrvClassRow
+{
+    const char* word;
+    unsigned long long a, b;
+};
+// The transform controllers (position/rotation/scale, Walkon's, Limbra's), the editable and
+// plain mesh objects, the standard materials and the multi-material.
+constexpr OrvClassRow kOrvClassRows[] = {
+    {"controller", 0x2005, 0},         {"controller", 0x9154, 0},          {"controller", 0x9156, 0},
+    {"controller", 0x3011, 0},         {"controller", 0x4E224F10, 0x4F0D3410}, {"trimesh", 9, 0},
+    {"trimesh", 0xE44F10B3, 0},        {"polymesh", 0x5D21369A, 0},        {"polymesh", 0x1BF8338D, 0x192F6098},
+    {"stdmtl", 2, 0},                  {"stdmtl", 3, 0},                   {"multimtl", 512, 0},
+};
+} // namespace
+
+bool OrvKnownClass(const std::string& word, unsigned long long a, unsigned long long b, std::string& error)
+{
+    std::string known;
+    for (const OrvClassRow& row : kOrvClassRows) {
+        if (word != row.word) continue;
+        if (row.a == a && row.b == b) return true;
+        known += (known.empty() ? "" : ", ") + std::to_string(row.a) + " " + std::to_string(row.b);
+    }
+    if (known.empty()) return true; // a word without a table takes any class
+    error = "unknown class " + std::to_string(a) + " " + std::to_string(b) + " for \"" + word + "\" (it takes " +
+            known + ")";
+    return false;
+}
 } // namespace orvhost

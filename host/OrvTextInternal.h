@@ -16,4 +16,8 @@ std::string FormatOrvFloat(float v);
 std::string QuoteOrvWord(const std::string& s);
 bool ParseDouble(const std::string& w, double& out);
 bool ParseInt(const std::string& w, long long lo, long long hi, long long& out);
+// The class ids a scene file may give a "controller", "trimesh", "polymesh", "stdmtl" or
+// "multimtl" line (the classes the host and the plug-in treat as such); false with the reason
+// for any other, which would load as a class the export does not recognise.
+bool OrvKnownClass(const std::string& word, unsigned long long a, unsigned long long b, std::string& error);
 } // namespace orvhost

@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the bundled examples: the SDK's (a scene out to VYX
 # files and back), then the stand-in host's scene through the plug-in module, out to a VYX file
 # and back into an empty host (both dumps must agree), and out to one exchange format per family
-# (COLLADA, OBJ, BVH) with what came back or why not. The SDK example and the VYX round trip
+# (COLLADA, OBJ, BVH), each with a scene it can carry, with what came back or why not. The SDK example and the VYX round trip
 # decide the status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,13 +48,16 @@ fi
 echo "VYX: $(stat -c %s "$out/host.vyx") bytes; the scene read back agrees with the original" \
   "($nodes nodes, numbers within 1e-4)"
 
-# One exchange format per family: what came back, or why it did not.
-for ext in dae obj bvh; do
+# One exchange format per family, each with a scene it can carry (the whole example for COLLADA,
+# a mesh for OBJ, one skeleton for BVH): what came back, or why it did not.
+for row in "dae $scene" "obj $root/examples/orv_mesh.orvscene" "bvh $root/examples/orv_skeleton.orvscene"; do
+  ext=${row%% *} source=${row#* }
   file=$out/host.$ext
-  if log=$(run load "$scene" export "$file" new import "$file" dump 2>&1); then
+  sent=$(run load "$source" dump | grep -c '^ *node ' || true)
+  if log=$(run load "$source" export "$file" new import "$file" dump 2>&1); then
     back=$(printf '%s\n' "$log" | grep -c '^ *node ' || true)
     names=$(printf '%s\n' "$log" | sed -n 's/^ *node "\(.*\)" {$/\1/p' | head -8 | paste -sd, -)
-    echo "${ext^^}: $(stat -c %s "$file") bytes; $back of $nodes nodes came back ($names)"
+    echo "${ext^^}: $(stat -c %s "$file") bytes from $(basename "$source") ($sent nodes); $back nodes came back ($names)"
   else
     echo "${ext^^}: $(printf '%s\n' "$log" | grep '^orvhost: ' | head -1 | sed 's/^orvhost: //')"
   fi

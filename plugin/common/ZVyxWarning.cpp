@@ -2,6 +2,7 @@
 
 #include "plugin/host/ModuleDialogs.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace vyxplugins_200602
@@ -17,7 +18,7 @@ struct WarningText
 };
 // "VYX" is the file format's name, "Actorion" a character-animation application.
 const WarningText kWarnings[eWarningEntryCount] = {
-    {"VYX I/O Error", "The following error occured while attempting to read the VYX file."},
+    {"VYX I/O Error", "The following error occurred while attempting to read the file."},
     {"Failed to import skinning information.",
      "Skin modifier creation is possible in TSQOrv 4.2 and later version only."},
     {"Object names duplicated.",
@@ -192,6 +193,17 @@ void LogOptionsNotSaved(ZVyxWarning& warnings)
     LogNote(warnings, "Options",
             "The options could not be saved (see the options' log): the next session starts from those "
             "stored before.");
+}
+
+std::string FormatLabelOf(const char* fileName)
+{
+    const std::string name = fileName ? fileName : "";
+    const size_t dot = name.rfind('.'), slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string label = name.substr(dot + 1);
+    for (char& c : label)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return label == "DAE" ? "COLLADA" : label;
 }
 
 orvhost::Value EvaluateHostScript(const char* text)

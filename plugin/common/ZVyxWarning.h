@@ -7,6 +7,8 @@
 #include "platform/HeadlessDialogs.h"
 #include "sdk/scene/ZVyxUserNotification.h"
 
+#include <string>
+
 namespace vyxplugins_200602
 {
 // Log names and titles of the exporter and the importer.
@@ -80,6 +82,9 @@ vyxplatform::INT_PTR WarningsDialogProc(vyxplatform::HWND dialog, vyxplatform::U
 void LogNote(ZVyxWarning& warnings, const char* summary, const char* description);
 // The line a failed save of the option set leaves in an export's or import's log.
 void LogOptionsNotSaved(ZVyxWarning& warnings);
+// A file's format as a user names it, from the file's extension: "COLLADA" for .dae, else the
+// extension in capitals ("BVH", "VYX"); "" without one.
+std::string FormatLabelOf(const char* fileName);
 
 // Runs host script text through the host's engine: the resulting value, or undefined when the
 // text fails (or is null).

@@ -116,6 +116,59 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     return answer;
 }
 
+namespace
+{
+// Why a writer refused: its status, with the report it gave beside it (a motion writer names
+// the node names it cannot hold in its report and answers only "Unidentified error").
+// A writer's report on one line: its title, then each listed name without its class prefix
+// ("names: Hip Bone, Left Arm"), so that a log line holds it whole.
+std::string OneLineReport(const std::string& report)
+{
+    std::string line;
+    size_t at = 0;
+    for (bool first = true; at < report.size(); first = false) {
+        size_t end = report.find('\n', at);
+        if (end == std::string::npos) end = report.size();
+        std::string part = report.substr(at, end - at);
+        at = end + 1;
+        const size_t text = part.find_first_not_of(" \t\r");
+        if (text == std::string::npos) continue;
+        part.erase(0, text);
+        if (!first && part.rfind("Model::", 0) == 0) part.erase(0, 7);
+        if (!line.empty()) line += line.back() == ':' ? " " : ", ";
+        line += part;
+    }
+    return line;
+}
+
+ZString WriterReason(ZVyxExporter& exporter)
+{
+    const std::string status = exporter.GetStatusText() ? exporter.GetStatusText() : "";
+    const std::string report =
+        OneLineReport(exporter.GetMessageText().Buffer() ? exporter.GetMessageText().Buffer() : "");
+    if (report.empty()) return ZString(status.c_str());
+    if (status.empty() || status == "Unidentified error") return ZString(report.c_str());
+    return ZString((status + ": " + report).c_str());
+}
+} // namespace
+
+ZString VyxOrvExport::UnknownExtension(const char* name)
+{
+    // A file name's extension picks its writer: one that no writer takes is refused, not
+    // written as a VYX file under another name.
+    const std::string file = name;
+    const size_t dot = file.rfind('.'), slash = file.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return ZString();
+    int row = 0;
+    if (GetWriterFormatIndex(file.c_str() + (slash == std::string::npos ? 0 : slash + 1), row)) return ZString();
+    std::string listed;
+    for (int i = 0; const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(i); ++i)
+        if (format->mExtension && listed.find(std::string(".") + format->mExtension + ",") == std::string::npos)
+            listed += std::string(".") + format->mExtension + ", ";
+    if (listed.size() >= 2) listed.resize(listed.size() - 2);
+    return ZString(("no writer takes ." + file.substr(dot + 1) + " files (the writers take " + listed + ")").c_str());
+}
+
 ZString VyxOrvExport::NothingToWrite(int row) const
 {
     const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
@@ -177,7 +230,7 @@ ZStreamOptions* VyxOrvExport::WriteSkeletonBeside(const char* name, ZString& rea
     }
     if (!options)
         reason = ZString((std::string("The skeleton file ") + path + " was not written: " +
-                          (exporter->GetStatusText() ? exporter->GetStatusText() : ""))
+                          WriterReason(*exporter).Buffer())
                              .c_str());
     mManager.DestroyExporter(exporter);
     return options;
@@ -191,7 +244,8 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
     if (exporter) {
         if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
         const int row = ChooseWriterIndex(name, params.GetBool(kAsciiVyx));
-        reason = NothingToWrite(row);
+        reason = UnknownExtension(name);
+        if (reason.IsEmpty()) reason = NothingToWrite(row);
         // An AMC file holds the motion of the skeleton of an ASF file: the ASF file is written
         // beside it first, and its skeleton travels to the AMC writer in the options.
         ZStreamOptions* skeleton = nullptr;
@@ -212,19 +266,23 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
             ZVyxIO::DestroyStreamOptions(options);
         }
         if (skeleton) ZVyxIO::DestroyStreamOptions(skeleton);
-        if (!ok && reason.IsEmpty()) reason = exporter->GetStatusText();
+        if (!ok && reason.IsEmpty()) reason = WriterReason(*exporter);
         mManager.DestroyExporter(exporter);
     }
     if (!ok) {
-        mWarnings->AddDetail(eWarningExportFailed, ZString(name));
-        // The writer's reason beside the fixed text, so that a log says why (e.g. a name the
-        // ASCII form cannot hold).
-        if (!reason.IsEmpty()) mWarnings->AddDetail(eWarningExportFailed, reason);
-        // Unattended exports must not block on the dialog: the log gets it either way.
-        if (mSuppressPrompts)
-            mWarnings->WriteLog(0, eWarningExportFailed);
-        else
+        // The cause in the format's name comes first; the fixed warning's "Unable to create
+        // destination file" is not the cause of most refusals.
+        const std::string label = FormatLabelOf(name);
+        const std::string cause = "The " + (label.empty() ? std::string("VYX") : label) + " file " + name +
+                                  " was not written: " +
+                                  (reason.IsEmpty() ? std::string("the writer gave no reason") : reason.Buffer());
+        // Exports with prompts show the warning's dialog (which logs it); the log's last line,
+        // which a host reports, is the cause either way.
+        if (!mSuppressPrompts) {
+            mWarnings->AddDetail(eWarningExportFailed, ZString(cause.c_str()));
             mWarnings->Output(0, eWarningExportFailed, false);
+        }
+        LogNote(*mWarnings, "Export", cause.c_str());
     }
     return ok;
 }

@@ -51,6 +51,7 @@ public:
     static int ChooseWriterIndex(const char* fileName, bool asciiVyx);
     // Why the writer row has nothing to write of the built scene; empty when it has something.
     ZString NothingToWrite(int row) const;
+    static ZString UnknownExtension(const char* name);
 
     // The scene build; false when the user aborted in the warnings dialog.
     bool ExportScene();
@@ -84,7 +85,7 @@ public:
     bool ExportMeshShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
     bool ExportNurbsShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
     // The hook through which a shape channel's weight controller reaches the animation stage.
-    void ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex);
+    void ExportShapeWeight(VyxOrvNode* node, const orvhost::MorphChannel& channel, int shapeIndex);
     bool ExportEnvelopeTree(ZVyxNode* node);
     // Carnix bones by the name of their scene node, compared without regard to case: the host
     // bone and its link.

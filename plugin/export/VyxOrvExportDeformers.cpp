@@ -136,7 +136,7 @@ bool VyxOrvExport::ExportMeshShape(VyxOrvNode* node, const char* name, const orv
             for (int i = 0; i < from->GetIndexArray().GetCount(); ++i)
                 to->GetIndexArray().Add(from->GetIndexArray()[i]);
     }
-    if (channel.weightController) ExportShapeWeight(node, channel.weightController.get(), index);
+    ExportShapeWeight(node, channel, index);
     return true;
 }
 
@@ -193,14 +193,28 @@ bool VyxOrvExport::ExportNurbsShape(VyxOrvNode* node, const char* name, const or
             else if (cu && u == nu - 2)
                 put(v * nu + u + 1, p);
         }
-    if (channel.weightController) ExportShapeWeight(node, channel.weightController.get(), index);
+    ExportShapeWeight(node, channel, index);
     return written;
 }
 
-void VyxOrvExport::ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex)
+void VyxOrvExport::ExportShapeWeight(VyxOrvNode* node, const orvhost::MorphChannel& channel, int shapeIndex)
 {
-    VyxOrvAnimation animation(mHost, &mManager, mWarnings, *mParams);
-    animation.ExportShapeWeight(node, controller, shapeIndex);
+    if (channel.weightController) {
+        VyxOrvAnimation animation(mHost, &mManager, mWarnings, *mParams);
+        animation.ExportShapeWeight(node, channel.weightController.get(), shapeIndex);
+        return;
+    }
+    // Without a controller the channel's own weight is the shape's value.
+    auto* geometry = dynamic_cast<ZVyxGeometry*>(node->GetNodeAttribute());
+    ZFCurve* curve = geometry ? geometry->GetShapeChannelCurve(node->GetDefaultTakeNode(), shapeIndex) : nullptr;
+    if (!curve) return;
+    SetCurveColorByIndex(*curve, shapeIndex);
+    curve->SetValue(channel.weight);
+    // The shape's property carries the value the file reads back as the default take's.
+    ZObject* properties = node->GetPropertyHandler();
+    const char* shapeName = geometry->GetShapeName(shapeIndex);
+    if (ZProperty* property = properties && shapeName ? properties->FindProperty(shapeName) : nullptr)
+        property->SetValueAsDouble(channel.weight);
 }
 
 bool VyxOrvExport::ExportEnvelopeTree(ZVyxNode* root)

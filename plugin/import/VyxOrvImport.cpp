@@ -7,6 +7,7 @@
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/host/ModuleDialogs.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 #include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
@@ -166,6 +167,13 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
                 warnings.Output(0, -1, false);
             else
                 warnings.WriteLog(0, -1);
+            if (mMarkersLeftOut > 0) {
+                // The file's markers were read and not made: say so, and what brings them.
+                const std::string note = "The " + FormatLabelOf(name) + " file's " + std::to_string(mMarkersLeftOut) +
+                                         " marker node(s) were left out: the import's \"Markers\" option "
+                                         "(VYXImporterSetParam \"Markers\" true) brings them.";
+                LogNote(warnings, "Import", note.c_str());
+            }
             if (result && IsLimbraBridgeAvailable()) {
                 ImportLimbraCharacters(mScene, host);
                 EvaluateHostScript("LBR_PostMergeAnimation()");
@@ -180,6 +188,11 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
             warnings.Output(0, -1, false);
         else
             warnings.WriteLog(0, -1);
+        // The log's last line, which a host reports, names the format and the cause.
+        const std::string label = FormatLabelOf(name);
+        const std::string cause = "The " + (label.empty() ? std::string("VYX") : label) + " file " + name +
+                                  " was not read: " + (mFailure.empty() ? "the reader gave no reason" : mFailure);
+        LogNote(warnings, "Import", cause.c_str());
         result = 0;
     }
     mHost = nullptr;
@@ -193,8 +206,16 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     return result;
 }
 
+void VyxOrvImport::Refuse(const std::string& why)
+{
+    mWarnings->AddDetail(eWarningIoError, ZString(why.c_str()));
+    mFailure = why;
+}
+
 VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
+    mFailure.clear();
+    mMarkersLeftOut = 0;
     VyxOrvUserParams* params = mParams;
     int take = -1;
     RegisterMediaConverters(&mManager);
@@ -203,13 +224,21 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     struct stat info;
     if (stat(name, &info) == 0 && S_ISDIR(info.st_mode)) {
         // A folder opens for reading on some systems and would then read as a damaged file.
-        mWarnings->AddDetail(eWarningIoError, ZString((std::string(name) + " is a folder, not a file.").c_str()));
+        Refuse(std::string(name) + " is a folder, not a file.");
+        mManager.DestroyImporter(mImporter);
+        mImporter = nullptr;
+        return eInitFailed;
+    }
+    // An empty file holds no scene in any format: refused before any reader, so that it never
+    // replaces the host's scene.
+    if (stat(name, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+        Refuse("the file is empty");
         mManager.DestroyImporter(mImporter);
         mImporter = nullptr;
         return eInitFailed;
     }
     if (!mImporter->Initialize(name)) {
-        mWarnings->AddDetail(eWarningIoError, ZString(mImporter->GetStatusText()));
+        Refuse(mImporter->GetStatusText() ? mImporter->GetStatusText() : "");
         mManager.DestroyImporter(mImporter);
         mImporter = nullptr;
         return eInitFailed;
@@ -224,13 +253,13 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     bool read = false;
     if (kind < 0) {
         const std::string why = std::string("No reader for the file type of \"") + name + "\".";
-        mWarnings->AddDetail(eWarningIoError, ZString(why.c_str()));
+        Refuse(why);
     }
     if (kind >= 0) {
         mImporter->SetFileFormat(kind);
         auto readWith = [&](ZStreamOptions* options) {
             read = mImporter->Import(mScene, options);
-            if (!read) mWarnings->AddDetail(eWarningIoError, ZString(mImporter->GetStatusText()));
+            if (!read) Refuse(mImporter->GetStatusText() ? mImporter->GetStatusText() : "");
         };
         if (mImporter->IsVyxFormat()) {
             const int n = mImporter->GetTakeCount();
@@ -302,9 +331,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                         mImporter->SetFileFormat(amcRow);
                         if (mImporter->Initialize(name)) readWith(options);
                     } else {
-                        mWarnings->AddDetail(eWarningIoError,
-                                             ZString(("The skeleton file " + skeleton + " beside it was not read: " +
-                                                      mImporter->GetStatusText()).c_str()));
+                        Refuse("The skeleton file " + skeleton + " beside it was not read: " +
+                               mImporter->GetStatusText());
                     }
                 } else {
                     readWith(options);
@@ -387,12 +415,38 @@ void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
     const VyxOrvUserParams* params = mParams;
     mMasterScale = params->GetMasterScale(true);
     mRootRotation = params->GetBool(kImportZUPRotation) ? 90.0 : 0.0;
+    // A file's root records the unit it was written in (the export's master scale): undone, the
+    // file's nodes come back in the units they left, whatever master scale the export used.
+    mFileUnitScale = FileUnitScale();
+    if (mFileUnitScale > 0.0) mMasterScale = 1.0 / mFileUnitScale;
     const float s = float(mMasterScale);
     mRootConversion = orvhost::MatrixFromTRS(
         Point3(), orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0)), Point3(s, s, s));
     vyxplugins_200602_ZBaselib::ZgeMatrix conversion;
     HostToZgeMatrix(conversion, mRootConversion);
     matrix = ZgeAffineMatrix(conversion);
+}
+
+double VyxOrvImport::FileUnitScale()
+{
+    ZVyxNode* root = nullptr;
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
+    for (int i = 0; sceneRoot && i < sceneRoot->GetChildCount() && !root; ++i)
+        if (NameOf(sceneRoot->GetChild(i)) == GetRootName().Buffer()) root = sceneRoot->GetChild(i);
+    if (!root) return 0.0;
+    // Only a root as an export makes it: at the origin, the axis turn this import undoes, one
+    // positive scale on every axis.
+    const ZgeTVector t = root->GetDefaultLclTranslation();
+    const ZgeTVector r = root->GetDefaultLclRotation();
+    const ZgeTVector s = root->GetDefaultLclScaling();
+    const double k = s.mData[0];
+    if (!(k > 1e-9 && k < 1e9)) return 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(t.mData[i]) <= 1e-4 * k)) return 0.0;
+        if (!(std::fabs(r.mData[i] - (i == 0 ? -mRootRotation : 0.0)) <= 1e-4)) return 0.0;
+        if (!(std::fabs(s.mData[i] - k) <= 1e-6 * k)) return 0.0;
+    }
+    return k;
 }
 
 bool VyxOrvImport::ImportScene()
@@ -468,8 +522,7 @@ bool VyxOrvImport::ImportScene()
     if (params->GetBool(kImportAnimation)) {
         ZTime start(KTIME_INFINITE), stop(KTIME_MINUS_INFINITE);
         if (sceneRoot->GetAnimationInterval(start, stop) && start.Get() < stop.Get())
-            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * orvhost::kTicksPerSecond),
-                                                  orvhost::TimeValue(stop.GetSeconds() * orvhost::kTicksPerSecond)});
+            mHost->SetAnimRange(orvhost::Interval{ZTimeToHost(start), ZTimeToHost(stop)});
     }
     if (params->GetBool(kImportAddMaterialToEdit)) {
         mHost->ProgressStart("Fill Material Editor.");
@@ -531,7 +584,10 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     auto dummy = [] { return std::make_unique<orvhost::DummyObject>(); };
     switch (type) {
     case ZVyxNodeAttribute::eMARKER:
-        if (params->GetBool(kImportMarkers)) object = dummy();
+        if (params->GetBool(kImportMarkers))
+            object = dummy();
+        else
+            ++mMarkersLeftOut;
         break;
     case ZVyxNodeAttribute::eSKELETON:
         if (ImportAppIdIs(1)) {
@@ -671,7 +727,8 @@ void VyxOrvImport::ImportAttributes()
                 hostCamera->fov = float(fov);
                 double nearPlane = camera->GetNearPlane(), farPlane = camera->GetFarPlane();
                 hostCamera->manualClip = !(nearPlane == 10.0 && farPlane == 4000.0);
-                if (ZVyxNode* root = mManager.FindNode(GetRootName().Buffer())) {
+                // The export scales manual planes by its root; the default ones it writes as they are.
+                if (ZVyxNode* root = hostCamera->manualClip ? mManager.FindNode(GetRootName().Buffer()) : nullptr) {
                     const double scaleX = root->GetDefaultLclScaling().mData[0];
                     if (scaleX != 0.0) {
                         nearPlane /= scaleX;
@@ -700,7 +757,8 @@ void VyxOrvImport::SetBoneParameters()
         if (auto* skeleton = dynamic_cast<ZVyxSkeleton*>(scene->GetNodeAttribute())) {
             float size = float(skeleton->GetSize() * 0.01);
             if (mRootScale != 1.0f && mRootScale != 0.0f) size /= mRootScale;
-            w = h = size * float(mMasterScale);
+            // A recorded file unit is undone by the root scale alone.
+            w = h = size * float(mFileUnitScale > 0.0 ? 1.0 : mMasterScale);
         }
         bone->width = w;
         bone->height = h;

@@ -106,6 +106,8 @@ private:
         eInitRead,
     };
     EInit InitializeImport(const char* name);
+    // Notes why the file could not be read (the warning's detail and the log's last line).
+    void Refuse(const std::string& why);
     void PrefixNodeNames(const char* extension);
     void TakeDxfHolderUnturned();
     bool ImportScene();
@@ -114,6 +116,7 @@ private:
     bool IsOtherRootNode(ZVyxNode* node) override;
     bool AcceptNode(ZVyxNode* node) override;
     void GetConversionMatrix(vyxplugins_200602_ZBaselib::ZgeAffineMatrix& matrix) override;
+    double FileUnitScale();
     void CreateNodes(ZVyxNode* node);
     orvhost::INode* CreateHostNode(VyxOrvNode* node);
     orvhost::INode* CreateImportRoot();
@@ -139,7 +142,11 @@ private:
     std::unordered_map<std::string, orvhost::INode*> mHostNodes;
     std::unordered_map<std::string, orvhost::INode*> mCreatedNodes;
     int mTakeIndex = 0;
+    std::string mFailure;   // why the file could not be read
+    int mMarkersLeftOut = 0; // marker nodes read and not made (the "Markers" option off)
     double mMasterScale = 1.0;
+    // The unit scale the file's root records, or 0 when it records none.
+    double mFileUnitScale = 0.0;
     double mRootRotation = 0.0; // degrees
     orvhost::Matrix3 mRootConversion;
     orvhost::INode* mImportRoot = nullptr;

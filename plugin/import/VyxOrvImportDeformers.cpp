@@ -308,8 +308,14 @@ void VyxOrvImport::ImportShapeAnimation(VyxOrvNode* node, INode* host)
     if (!geometry || !take || !mAnimation) return;
     for (int i = 0; i < geometry->GetShapeCount(); ++i) {
         ZFCurve* curve = geometry->GetShapeChannelCurve(take, i);
-        orvhost::MorphChannel* channel = curve ? ActiveMorphChannel(host, i) : nullptr;
+        orvhost::MorphChannel* channel = ActiveMorphChannel(host, i);
         if (!channel) continue;
+        // Without keys the weight is the shape's value, which the default take holds.
+        if (!channel->weightController && (!curve || curve->KeyGetCount() == 0)) {
+            channel->weight = float(geometry->GetDefaultShapeChannel(i));
+            continue;
+        }
+        if (!curve) continue;
         // The host's channel parameter animates once keyed: a keyed curve gets it a controller.
         if (!channel->weightController && curve->KeyGetCount() > 0)
             channel->weightController = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2007, 0});

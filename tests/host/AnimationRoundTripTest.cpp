@@ -211,5 +211,25 @@ TEST(AnimationRoundTrip, MorphWeightAndAttributeKeysSampleEqualAfterExportAndImp
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(got[i], want[i], 1e-4) << "frame " << i / 5 << " value " << i % 5 << "\n" << backText;
 }
-} // namespace
 
+// A channel's weight without a controller is the shape's value: 25 comes back 25. The file's
+// keys span ticks 0 to 7872 (a frame time that is no whole number of seconds): the range comes
+// back 0 7872, not a tick short.
+TEST(AnimationRoundTrip, StaticMorphWeightAndKeyRangeComeBack)
+{
+    std::string scene = kDeformedScene;
+    const size_t keys = scene.find("  ctrl morph0");
+    ASSERT_NE(keys, std::string::npos);
+    scene.erase(keys, scene.find("  ctrl ca0.0") - keys);
+    const std::string channel = "channel 0 \"smile\" 1 0 \"\"";
+    scene.replace(scene.find(channel), channel.size(), "channel 0 \"smile\" 1 25 \"\"");
+    scene.replace(scene.find("  key 3200 0 3\n"), 15, "  key 7872 0 3\n");
+    scene.replace(scene.find("range 0 3200"), 12, "range 0 7872");
+    const std::string backText = RoundTripThroughVyx(
+        scene.c_str(), {"script", "VYXExporterSetParam \"Shape\" true", "script", "VYXExporterSetParam \"Animation\" true"},
+        {"script", "VYXImporterSetParam \"Mode\" \"create\"", "script", "VYXImporterSetParam \"Shape\" true", "script",
+         "VYXImporterSetParam \"Animation\" true"});
+    EXPECT_NE(backText.find("channel 0 \"smile\" 1 25 "), std::string::npos) << backText;
+    EXPECT_NE(backText.find("\nrange 0 7872\n"), std::string::npos) << backText;
+}
+} // namespace

@@ -38,7 +38,7 @@ node "Quad" {
   offset 0 0 0 0 0 0 1 1 1 1
 }
 node "Poly" {
-  polymesh 1528313498 0 1
+  polymesh 1562457754 0 1
   v 0 0 0
   v 1 0 0
   v 1 1 0

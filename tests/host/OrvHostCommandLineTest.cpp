@@ -112,6 +112,18 @@ TEST_F(OrvHostCommandLine, UsageAndMissingArgumentsAreNamed)
         {{"export"}, 1, nullptr, "orvhost: export needs FILE"},
         {{"import"}, 1, nullptr, "orvhost: import needs FILE"},
         {{"script"}, 1, nullptr, "orvhost: script needs TEXT"},
+        // The unit's type is 0 (inch) to 6 (kilometre), its scale a positive number.
+        {{"set", "unit", "9", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE 9 is not 0 to 6\n"},
+        {{"set", "unit", "-1", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE -1 is not 0 to 6\n"},
+        {{"set", "unit", "6", "0"}, 1, nullptr, "orvhost: bad set unit: SCALE 0 is not a positive number\n"},
+        {{"set", "unit", "6", "2x"}, 1, nullptr, "orvhost: bad set unit: SCALE 2x is not a positive number\n"},
+        {{"set", "unit", "6", "1.5", "new"}, 0, nullptr, nullptr},
+        // A script that cannot run ends the run with its reason; the plug-in's functions need it.
+        {{"script", "x ("}, 1, nullptr, "orvhost: script x ( failed: no script function is named x (the plug-in's functions need --plugin)\n"},
+        {{"script", "VYXExporterSetParam \"ASCII\" true"}, 1, nullptr,
+         "orvhost: script VYXExporterSetParam \"ASCII\" true failed: no script function is named "
+         "VYXExporterSetParam (the plug-in's functions need --plugin)\n"},
+        {{"script", "3 +"}, 1, nullptr, "orvhost: script 3 + failed: cannot evaluate the statement at character 1: 3 +\n"},
     };
     for (const Row& r : rows) {
         const CommandLineResult got = RunCommandLine(r.args);
@@ -164,8 +176,12 @@ TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
         {{"load", VYX_ORV_EXAMPLE, "export", missing}, 1, "export " + missing + ": 0\n",
          "orvhost: export of " + missing + " failed: "},
         {{"load", VYX_ORV_EXAMPLE, "export", Path("e.obj")}, 1, "export " + Path("e.obj") + ": 0\n",
-         "orvhost: export of " + Path("e.obj") + " failed: [WARNING] Export - Unable to create destination "
-         "file.   *** Export failed! *** The scene holds no mesh"},
+         "orvhost: export of " + Path("e.obj") + " failed: [WARNING] Export - The OBJ file " + Path("e.obj") +
+             " was not written: The scene holds no mesh"},
+        // An extension no exporter lists is refused, and nothing is written under any name.
+        {{"load", VYX_ORV_EXAMPLE, "export", Path("x.xyz")}, 1, "export " + Path("x.xyz") + ": 0\n",
+         "orvhost: export of " + Path("x.xyz") + " failed: [WARNING] Export - The XYZ file " + Path("x.xyz") +
+             " was not written: no writer takes .xyz files (the writers take .vyx, "},
         {{"import", Path("nothing.vyx")}, 1, "import " + Path("nothing.vyx") + ": 0\n",
          "orvhost: import of " + Path("nothing.vyx") + " failed: "},
         {{"import", Path("scene.foo")}, 1, "import " + Path("scene.foo") + ": 0\n",
@@ -187,6 +203,73 @@ TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
     EXPECT_TRUE(std::filesystem::is_regular_file(Path("scene.vyx")));
     EXPECT_FALSE(std::filesystem::exists(Path("scene")));
     EXPECT_FALSE(std::filesystem::exists(Path("p.vyx")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.xyz.vyx")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.xyz")));
+}
+
+// A refusal names the format, the file and the writer's or reader's own cause on the first line
+// a user reads: a motion writer's report of the names it cannot hold (not "Unidentified
+// error"), and an empty file of any format ("the file is empty"), which leaves the host's scene
+// as it was, in the default import mode that would have replaced it.
+TEST_F(OrvHostCommandLine, RefusalsNameTheFormatAndTheirCause)
+{
+    vyxtest::Spill(Path("blank.orvscene"), "orvscene 1\nnode \"Hip Bone\" {\n  controller 8197 0\n  bone 1 1 0.9 10\n"
+                                           "  bone-flag\n  node \"Left Arm\" {\n    controller 8197 0\n"
+                                           "    bone 1 1 0.9 10\n    bone-flag\n  }\n}\n");
+    const std::string names = " node names: Hip Bone, Left Arm\n";
+    const struct
+    {
+        const char* file;
+        std::string cause;
+    } exports[] = {
+        {"s.bvh", "The BVH file " + Path("s.bvh") + " was not written: Spaces are not allowed in BVH" + names},
+        {"s.htr", "The HTR file " + Path("s.htr") + " was not written: Spaces are not allowed in HTR" + names},
+        {"s.asf", "The ASF file " + Path("s.asf") + " was not written: Spaces are not allowed in ASF" + names},
+        {"s.amc", "The AMC file " + Path("s.amc") + " was not written: The skeleton file " + Path("s.asf") +
+                      " was not written: Spaces are not allowed in ASF" + names},
+        {"s.vpm", "The VPM file " + Path("s.vpm") + " was not written: Spaces are not allowed in VPM" + names},
+    };
+    for (const auto& row : exports) {
+        const CommandLineResult got = RunWithModule({"load", Path("blank.orvscene"), "export", Path(row.file)});
+        EXPECT_EQ(got.status, 1) << row.file;
+        EXPECT_EQ(got.err, "orvhost: export of " + Path(row.file) + " failed: [WARNING] Export - " + row.cause);
+        EXPECT_FALSE(std::filesystem::exists(Path(row.file)));
+    }
+    const struct
+    {
+        const char* extension;
+        const char* format;
+    } empties[] = {{"vyx", "VYX"}, {"dae", "COLLADA"}, {"obj", "OBJ"}, {"dxf", "DXF"}, {"tsq", "TSQ"},
+                   {"bvh", "BVH"}, {"htr", "HTR"},     {"asf", "ASF"}, {"amc", "AMC"}, {"trc", "TRC"},
+                   {"c3d", "C3D"}, {"aoa", "AOA"},     {"vpm", "VPM"}, {"mov", "MOV"}, {"brd", "BRD"}};
+    for (const auto& row : empties) {
+        const std::string file = Path(std::string("empty.") + row.extension);
+        vyxtest::Spill(file, "");
+        const CommandLineResult got = RunWithModule({"load", VYX_ORV_EXAMPLE, "script",
+                                                     "VYXImporterSetParam \"Mode\" \"create\"", "import", file});
+        EXPECT_EQ(got.status, 1) << file;
+        EXPECT_EQ(got.err, "orvhost: import of " + file + " failed: [WARNING] Import - The " + row.format + " file " +
+                               file + " was not read: the file is empty\n");
+        EXPECT_NE(GetCOREInterface()->FindNode("Spot01"), nullptr) << file;
+        ResetHostForTests();
+    }
+}
+
+// A marker file read with the "Markers" option off answers success, and says on stderr (and in
+// the log) that its markers were left out and which option brings them.
+TEST_F(OrvHostCommandLine, MarkersLeftOutAreNamedWithTheirOption)
+{
+    const std::string file = Path("m.trc");
+    const CommandLineResult off = RunWithModule({"load", VYX_ORV_EXAMPLE, "export", file, "new", "script",
+                                                 "VYXImporterSetParam \"Markers\" false", "import", file});
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_EQ(off.err, "orvhost: import of " + file + ": [WARNING] Import - The TRC file's 7 marker node(s) were "
+                           "left out: the import's \"Markers\" option (VYXImporterSetParam \"Markers\" true) brings "
+                           "them.\n");
+    const CommandLineResult on = RunWithModule({"new", "script", "VYXImporterSetParam \"Markers\" true", "import", file,
+                                                "script", "VYXImporterSetParam \"Markers\" false"});
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_EQ(on.err, "");
 }
 
 // Objects the module made stay in the host's scene after the run unloaded it, and are freed

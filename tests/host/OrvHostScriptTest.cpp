@@ -87,6 +87,61 @@ TEST(OrvHostScript, MainExampleComesBackFromVyx)
     EXPECT_NE(original.find("node \"Spot01\""), std::string::npos);
 }
 
+// The demo's scenes for the rows that cannot carry the whole example: a mesh for OBJ, one
+// skeleton for BVH; each goes out and comes back with its nodes.
+TEST(OrvHostScript, DemoScenesGoThroughTheirRows)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string folder = std::string(VYX_ORV_EXAMPLE).substr(0, std::string(VYX_ORV_EXAMPLE).rfind('/') + 1);
+    const struct
+    {
+        const char* scene;
+        const char* extension;
+        std::vector<const char*> nodes;
+    } rows[] = {{"orv_mesh.orvscene", "obj", {"node \"OBJ:Box\""}},
+                {"orv_skeleton.orvscene", "bvh", {"node \"BVH:Helper\"", "node \"BVH:Bone01\""}}};
+    for (const auto& row : rows) {
+        const std::string file = home.Path() + "/demo." + row.extension;
+        int status = -1;
+        const std::string back = RunWithModule(registry,
+                                               {"script", "VYXImporterSetParam \"Mode\" \"create\"", "load",
+                                                folder + row.scene, "export", file, "new", "import", file, "dump"},
+                                               status);
+        EXPECT_EQ(status, 0) << row.scene << "\n" << back;
+        for (const char* node : row.nodes)
+            EXPECT_NE(back.find(node), std::string::npos) << node << "\n" << back;
+    }
+    vyxtest::SaveModuleOptionsNow();
+}
+
+// One Ok in the export dialog stores the host unit's master scale (30.48 centimetres a foot);
+// every later unattended export writes it into the file's root, and the import undoes it: the
+// example comes back as it was, not under a root scaled 30.48.
+TEST(OrvHostScript, MainExampleComesBackWithTheMasterScaleOfTheDialog)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string file = home.Path() + "/scaled.vyx", answers = home.Path() + "/ok.txt";
+    std::ofstream(answers) << "dialog 2009\npress 1\nend\n";
+    int status = -1;
+    const std::string original = RunWithModule(registry, {"load", VYX_ORV_EXAMPLE, "dump"}, status);
+    ASSERT_EQ(status, 0);
+    RunWithModule(registry, {"load", VYX_ORV_EXAMPLE, "answers", answers, "export", file, "--prompts"}, status);
+    ASSERT_EQ(status, 0);
+    vyxtest::SaveModuleOptionsNow();
+    std::ifstream store(registry + "/vyx/registry.txt");
+    const std::string stored((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
+    ASSERT_NE(stored.find("\"kExportMasterScale\"=dword:41f3d70a"), std::string::npos) << stored; // 30.48f
+    std::string back =
+        RunWithModule(registry, {"load", VYX_ORV_EXAMPLE, "export", file, "new", "import", file, "dump"}, status);
+    ASSERT_EQ(status, 0) << back;
+    back.erase(0, back.find("orvscene 1"));
+    EXPECT_EQ(back.find("Vyx_Root"), std::string::npos) << back;
+    EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
+    vyxtest::SaveModuleOptionsNow();
+}
+
 // Custom attributes on the example's bone, camera and light leave through VYX user properties
 // and come back as the same attributes, values included (attributes made by script carry the
 // scripted class, which the scene gives them from the start).

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -51,6 +54,35 @@ TEST_F(OrvSceneFiles, FailedSaveLeavesNoTemporary)
     // The same save to a free name leaves the file alone.
     ASSERT_TRUE(SaveOrvScene(GetCOREInterface(), FileOf("free.orvscene"), error)) << error;
     EXPECT_EQ(Names(), (std::vector<std::string>{"free.orvscene", "taken.orvscene"}));
+}
+
+// A save killed before its rename leaves its hidden temporary: the next save of that target
+// removes it, and leaves every other name alone (another target's, a user's look-alike, one a
+// running save still holds).
+TEST_F(OrvSceneFiles, SaveRemovesStaleTemporariesOfItsTarget)
+{
+    const std::vector<std::string> kept = {".other.orvscene.Ab12Cd.vyxtmp", ".scene.orvscene.backup",
+                                           ".scene.orvscene.Ab12Cd.vyxtmp.keep", ".scene.orvscene.Ab12C.vyxtmp",
+                                           "scene.orvscene.Ab12Cd.vyxtmp", ".scene.orvscene.Held12.vyxtmp"};
+    for (const std::string& name : kept)
+        vyxtest::Spill(FileOf(name), "orvscene 1\n");
+    vyxtest::Spill(FileOf(".scene.orvscene.Ab12Cd.vyxtmp"), "orvscene 1\nfps 2");
+    vyxtest::Spill(FileOf(".scene.orvscene.zz99ZZ.vyxtmp"), "");
+    // A save in progress holds its temporary locked.
+    const int held = open(FileOf(".scene.orvscene.Held12.vyxtmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    GetCOREInterface()->SetFrameRate(48);
+    std::string error;
+    ASSERT_TRUE(SaveOrvScene(GetCOREInterface(), FileOf("scene.orvscene"), error)) << error;
+    close(held);
+    std::vector<std::string> expected = kept;
+    expected.push_back("scene.orvscene");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    ResetHostForTests();
+    ASSERT_TRUE(LoadOrvScene(GetCOREInterface(), FileOf("scene.orvscene"), error)) << error;
+    EXPECT_EQ(GetCOREInterface()->GetFrameRate(), 48);
 }
 
 // A read that stops short with an error is refused as such, not read as a shorter scene.

@@ -238,8 +238,10 @@ TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)
         const std::string bad = mHome.Path() + "/missing/folder/out.vyx";
         VyxOrvExport exporter;
         EXPECT_EQ(exporter.DoExport(bad.c_str(), nullptr, host, 1, 0), 0);
-        EXPECT_NE(LogText().find("Unable to create destination file."), std::string::npos);
-        EXPECT_NE(LogText().find(bad), std::string::npos);
+        // The log's last line names the format, the file and the writer's cause.
+        EXPECT_NE(LogText().find("Export - The VYX file " + bad + " was not written: Unable to create file " + bad),
+                  std::string::npos)
+            << LogText();
     }
     {
         // The ASCII form has no escapes: a name holding a double quote fails the write, the
@@ -250,7 +252,8 @@ TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)
         VyxOrvExport exporter;
         EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 0);
         GetVyxOrvUserParams()->SetBool(kAsciiVyx, false);
-        EXPECT_NE(LogText().find("Unable to create destination file."), std::string::npos);
+        EXPECT_NE(LogText().find("Export - The VYX file " + File() + " was not written: "), std::string::npos)
+            << LogText();
         EXPECT_NE(LogText().find("double quote"), std::string::npos) << LogText();
         EXPECT_FALSE(std::filesystem::exists(File()));
     }

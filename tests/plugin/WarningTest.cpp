@@ -71,7 +71,7 @@ TEST_F(Warnings, TheEighteenEntries)
         const char* summary;
         const char* descriptionStart;
     };
-    const Row rows[] = {{0, "VYX I/O Error", "The following error occured"},
+    const Row rows[] = {{0, "VYX I/O Error", "The following error occurred while attempting to read the file."},
                         {4, "Modified rotation space.", "UseLimitsForRotationSpaceOnly is enabled in the VYX file.\n"},
                         {10, "Export of texture", "Texture file not found."},
                         {11, "Export of Texture", "Texture has U or V rotation."},

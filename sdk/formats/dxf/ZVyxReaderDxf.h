@@ -29,7 +29,7 @@ public:
     // The points and faces one file may make (inserts repeat their block's): this many for each
     // byte of the file, at least kMinMade; past that the file is refused.
     static constexpr size_t kMadePerFileByte = 4;
-    static constexpr size_t kMinMade = 1000000;
+    static constexpr size_t kMinMade = size_t(1) << 18;
     // The bytes of blocks one file's inserts may read, likewise.
     static constexpr size_t kWalkedPerFileByte = 64;
     static constexpr size_t kMinWalked = size_t(64) << 20;

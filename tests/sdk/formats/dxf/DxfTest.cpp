@@ -339,7 +339,7 @@ TEST_F(Dxf, CornersOutsideTheMeshAreSkipped)
     {
         const char* corner;
         int polygons;
-    } rows[] = {{"4", 2}, {"5", 1}, {"-4", 2}, {"-5", 1}, {"999", 1}, {"2147483647", 1}, {"-2147483648", 1}};
+    } rows[] = {{"4", 2}, {"5", 1}, {"-4", 2}, {"-5", 1}, {"999", 1}, {"2147483647", 1}, {"-2147483648", 1}, {"0", 1}};
     for (const auto& r : rows)
     {
         mScene->Clear();

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -100,9 +101,27 @@ struct DxfLists
         h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
         return h;
     }
+    // A mesh of a few points (a layer of one face, say) is searched point by point: a table of
+    // cells for each would cost more than the search.
+    static constexpr size_t kFewPoints = 16;
+    void AddCell(int index)
+    {
+        long long c[3];
+        if (CellOf(points[static_cast<size_t>(index)], c)) cells[Key(c[0], c[1], c[2])].push_back(index);
+    }
+
     // The index of the first point equal to p within 1e-6, appending p when there is none.
     int Weld(const ZgeTVector& p)
     {
+        if (points.size() < kFewPoints)
+        {
+            for (size_t i = 0; i < points.size(); ++i)
+                if (points[i] == p) return static_cast<int>(i);
+            points.push_back(p);
+            if (points.size() == kFewPoints)
+                for (size_t i = 0; i < points.size(); ++i) AddCell(static_cast<int>(i));
+            return static_cast<int>(points.size()) - 1;
+        }
         long long c[3];
         if (!CellOf(p, c))
         {
@@ -551,7 +570,8 @@ struct ZDxfReadState
     bool ReadByLayer(ZVyxNode* parent)
     {
         ZHookVector<DxfText> names;
-        ZHookVector<ZHookUniquePtr<DxfLists>> lists;
+        // A deque: lists stay where they are as layers are added, without a block each.
+        std::deque<DxfLists, ZHookAllocator<DxfLists>> lists;
         std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
                            ZHookAllocator<std::pair<const DxfText, int>>>
             index;
@@ -560,9 +580,12 @@ struct ZDxfReadState
             if (it->second == static_cast<int>(lists.size()))
             {
                 names.push_back(layer);
-                lists.push_back(ZMakeHookUnique<DxfLists>());
+                lists.emplace_back();
+                // Most layers hold a face or two: room for one quad from the start.
+                lists.back().points.reserve(4);
+                lists.back().faces.reserve(6);
             }
-            return lists[it->second].get();
+            return &lists[static_cast<size_t>(it->second)];
         };
         DxfGroup g;
         bool ended = false;
@@ -611,7 +634,8 @@ struct ZDxfReadState
                          [&](int a, int b) { return strcasecmp(names[a].c_str(), names[b].c_str()) < 0; });
         for (int i : order)
         {
-            ZVyxMesh* mesh = BuildMesh(*lists[i]);
+            ZVyxMesh* mesh = BuildMesh(lists[static_cast<size_t>(i)]);
+            lists[static_cast<size_t>(i)] = DxfLists(); // let go as soon as it is made
             if (!failure.empty()) return false;
             if (!mesh) continue;
             ZVyxNode* node = MakeNode(names[i].c_str(), true);

@@ -31,8 +31,8 @@ public:
     static constexpr size_t kMadePerFileByte = 4;
     static constexpr size_t kMinMade = size_t(1) << 18;
     // The bytes of blocks one file's inserts may read, likewise.
-    static constexpr size_t kWalkedPerFileByte = 64;
-    static constexpr size_t kMinWalked = size_t(64) << 20;
+    static constexpr size_t kWalkedPerFileByte = 16;
+    static constexpr size_t kMinWalked = size_t(16) << 20;
     // The messages a read keeps of what it passes over.
     static constexpr int kMaxMessages = 100;
 

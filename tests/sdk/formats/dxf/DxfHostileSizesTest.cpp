@@ -142,4 +142,24 @@ TEST_F(DxfHostileSizes, InsertsMakeNoMoreThanTheFileAllows)
         }
     }
 }
+
+TEST_F(DxfHostileSizes, InsertsReadNoMoreBlockTextThanTheFileAllows)
+{
+    // Block T holds nothing but a text of 200,000 bytes: each insert reads the 200,019 bytes after
+    // its base point, and a file this small may have kMinWalked (16 MB) read, so the 84th of 100
+    // inserts passes the bound (16,801,596).
+    static_assert(ZVyxReaderDxf::kMinWalked == 16777216, "the counts below are worked out for it");
+    const std::string block = "0\nBLOCK\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n30\n0\n0\nTEXT\n1\n" + std::string(200000, 'x') + "\n0\nENDBLK\n";
+    const std::string text = DxfFile(block, DxfRepeated(100, [](int) { return DxfInsert("T"); }));
+    ASSERT_LT(text.size() * ZVyxReaderDxf::kWalkedPerFileByte, ZVyxReaderDxf::kMinWalked);
+    Spill(PathOf("walk.dxf"), text);
+    ZVyxReaderDxf reader(mManager);
+    ZStreamOptionsDxf options;
+    options.SetObjectDerivation(1);
+    ASSERT_TRUE(reader.FileOpen(PathOf("walk.dxf").c_str()));
+    EXPECT_FALSE(reader.Read(mScene, &options));
+    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+    EXPECT_STREQ(reader.GetStatusText(), "The file's 84 block inserts read 16801596 bytes of blocks, more than the 16777216 its size allows");
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), 0);
+}
 } // namespace

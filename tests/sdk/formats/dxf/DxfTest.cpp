@@ -480,15 +480,21 @@ TEST_F(Dxf, WeldingJoinsPointsWithinAMillionthAcrossCellSides)
             }
         return out;
     };
+    // A mesh of a few points is searched point by point, a larger one through its cells: the
+    // same faces after none and after eight others, which add 16 points (the corner (0, 1, 0) is
+    // everyone's).
+    std::string others;
+    for (int i = 0; i < 8; ++i) others += face(100.0 + i, 50.0 + i, 0);
     for (const auto& row : kRows)
-    {
-        mScene->Clear();
-        const std::string text = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + face(row.a, 0, 0) + face(row.b, 0, 1) +
-                                 Groups({{0, "ENDSEC"}, {0, "EOF"}});
-        ASSERT_TRUE(ReadText(text, 0, true)) << row.a;
-        ASSERT_NE(MeshOf(Top(0)), nullptr);
-        EXPECT_EQ(MeshOf(Top(0))->GetControlPointCount(), row.points) << row.a << " " << row.b;
-    }
+        for (int before : {0, 16})
+        {
+            mScene->Clear();
+            const std::string text = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + (before ? others : "") +
+                                     face(row.a, 0, 0) + face(row.b, 0, 1) + Groups({{0, "ENDSEC"}, {0, "EOF"}});
+            ASSERT_TRUE(ReadText(text, 0, true)) << row.a;
+            ASSERT_NE(MeshOf(Top(0)), nullptr);
+            EXPECT_EQ(MeshOf(Top(0))->GetControlPointCount(), before + row.points) << row.a << " " << row.b << " " << before;
+        }
 }
 
 TEST_F(Dxf, ARefusedFileLeavesTheScene)

@@ -847,6 +847,15 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZDxfReadState s(*this);
     s.weld = dxf->GetWeldVertices();
     const int derivation = dxf->GetObjectDerivation();
+    if (derivation < 0 || derivation > 2)
+    {
+        // Read to the end, such a file would be refused with no cause.
+        ZString text("Option Layer~Block~Entity is ");
+        text += derivation;
+        text += ": one node per layer (0), per entity (1) or for all (2) is read";
+        mStatus.SetErrorCodeWithText(eStreamOptionsNotSet, text.Buffer());
+        return false;
+    }
     {
         char block[1 << 16];
         size_t n;
@@ -908,16 +917,13 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
         }
     }
-    if (!ok && derivation >= 0 && derivation <= 2)
+    if (!ok)
     {
         // The status says the cause; the message text keeps it too, as before.
         const char* cause = s.failure.empty() ? "The file ends before its end mark" : s.failure.c_str();
         mStatus.SetErrorCodeWithText(eFileCorrupted, cause);
         mMessageText += cause;
         mMessageText += "\n";
-    }
-    if (!ok)
-    {
         mManager->DestroyNode(parent, true);
         return false;
     }

@@ -733,6 +733,11 @@ TEST_F(Dxf, ForeignOptionsAndClosedFiles)
     ZStreamOptionsBase other;
     EXPECT_FALSE(reader.Read(mScene, &other));
     EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    // A derivation the reader does not know is refused with its value.
+    options.SetObjectDerivation(3);
+    EXPECT_FALSE(reader.Read(mScene, &options));
+    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    EXPECT_STREQ(reader.GetStatusText(), "Option Layer~Block~Entity is 3: one node per layer (0), per entity (1) or for all (2) is read");
     ZVyxWriterDxf writer(mManager);
     EXPECT_FALSE(writer.Write(mScene, &options));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);

@@ -1,8 +1,15 @@
 // The DXF reader's growth with what a file holds (see ReadGrowth.h): faces each on a layer of
 // its own, faces all on one layer, and blocks of one face each inserted once after all of them
-// (each insert finds its block by name).
+// (each insert finds its block by name). A layer is a node with a mesh of its own, which the
+// scene makes at a cost of its own: the layers' time limit is a multiple of the least that
+// making those nodes and meshes takes, measured in the same run.
 #include "ReadGrowth.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxRenaming.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -47,8 +54,59 @@ const Format kDxfBlocks{"blocks.dxf",
                                                  }));
                         },
                         ReadDxfGrowth(1), 10000, 1024};
+// The least a reader of n one-face layers does: n nodes named through the renaming that keeps
+// names apart, each with a mesh of three points and a triangle, below the root; made as the read
+// is, in a fresh manager with the counting hooks on. In nanoseconds per layer.
+double DxfLayerNodeFloorNs(int n)
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    {
+        PeakHooks hooks;
+        ZNumberRenamingStrategy renaming;
+        for (int i = 0; i < n; ++i)
+        {
+            ZVyxObjectName name(("L" + std::to_string(i)).c_str());
+            renaming.Rename(name);
+            ZVyxNode* node = manager->CreateNode(name.GetCurrentName());
+            ZVyxMesh* mesh = manager->CreateMesh();
+            mesh->InitControlPoints(3);
+            for (int k = 0; k < 3; ++k) mesh->GetControlPoints()[k] = ZgeTVector(k == 1, 0, -(k == 2), 1);
+            mesh->BeginPolygon();
+            for (int k = 2; k >= 0; --k) mesh->AddPolygon(k);
+            mesh->EndPolygon();
+            node->SetNodeAttribute(mesh);
+            scene->GetRootNode()->AddChild(node);
+        }
+    }
+    const double seconds = benchlimit::SecondsSince(start);
+    manager->Destroy();
+    return n > 0 ? seconds * 1e9 / n : 0.0;
+}
+
+// The layers' read beside three times the floor: besides the objects the floor makes, the read
+// gathers each layer's faces before it can make its mesh (a layer's faces may lie anywhere in the
+// file), in lists made, filled and let go. Fresh memory costs more than the objects on it, so
+// the floor is made once to warm the heap as the read finds it, then timed before and after the
+// read, the lower taken.
+constexpr double kDxfLayersFloorFactor = 3.0;
+void BM_DxfLayersBesideTheirNodes(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    DxfLayerNodeFloorNs(n);
+    const double before = DxfLayerNodeFloorNs(n);
+    Format format = kDxfLayers;
+    format.limitNsPerElement = kDxfLayersFloorFactor * before;
+    Growth(state, format);
+    const double floor = std::min(before, DxfLayerNodeFloorNs(n));
+    const double limit = kDxfLayersFloorFactor * floor;
+    state.counters["floor_ns_per_element"] = floor;
+    state.counters["limit_ns_per_element"] = limit;
+    state.counters["time_ratio"] = static_cast<double>(state.counters["ns_per_element"]) / limit;
+}
 } // namespace
 
-VYX_READ_GROWTH(DxfLayers, kDxfLayers);
+BENCHMARK(BM_DxfLayersBesideTheirNodes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 VYX_READ_GROWTH(DxfOneLayer, kDxfOneLayer);
 VYX_READ_GROWTH(DxfBlocks, kDxfBlocks);

@@ -1,6 +1,7 @@
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/formats/dxf/ZDxfCodePage.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -39,24 +42,28 @@ struct DxfGroup
     bool Is(int c, const char* text) const { return code == c && value == text; }
 };
 
-double ViewDouble(std::string_view v, double fallback = 0.0)
+// The whole value as a number; false when it is not one.
+bool ParseDxfReal(std::string_view v, double& value)
 {
     const char* p = v.data();
     const char* end = p + v.size();
     if (p < end && *p == '+') ++p;
-    double value = 0.0;
     const std::from_chars_result r = std::from_chars(p, end, value);
-    return r.ec == std::errc() ? value : fallback;
+    return r.ec == std::errc() && r.ptr == end && p < end;
 }
 
-int ViewInt(std::string_view v, int fallback = 0)
+// An integer; a whole number written with a fraction ("1.0") is one too.
+bool ParseDxfInt(std::string_view v, int& value)
 {
     const char* p = v.data();
     const char* end = p + v.size();
     if (p < end && *p == '+') ++p;
-    int value = 0;
     const std::from_chars_result r = std::from_chars(p, end, value);
-    return r.ec == std::errc() ? value : fallback;
+    if (r.ec == std::errc() && r.ptr == end && p < end) return true;
+    double real = 0.0;
+    if (!ParseDxfReal(v, real) || real != std::floor(real) || !(std::fabs(real) <= INT_MAX)) return false;
+    value = static_cast<int>(real);
+    return true;
 }
 
 std::string_view TrimView(std::string_view v)
@@ -94,9 +101,27 @@ struct DxfLists
         h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
         return h;
     }
+    // A mesh of a few points (a layer of one face, say) is searched point by point: a table of
+    // cells for each would cost more than the search.
+    static constexpr size_t kFewPoints = 16;
+    void AddCell(int index)
+    {
+        long long c[3];
+        if (CellOf(points[static_cast<size_t>(index)], c)) cells[Key(c[0], c[1], c[2])].push_back(index);
+    }
+
     // The index of the first point equal to p within 1e-6, appending p when there is none.
     int Weld(const ZgeTVector& p)
     {
+        if (points.size() < kFewPoints)
+        {
+            for (size_t i = 0; i < points.size(); ++i)
+                if (points[i] == p) return static_cast<int>(i);
+            points.push_back(p);
+            if (points.size() == kFewPoints)
+                for (size_t i = 0; i < points.size(); ++i) AddCell(static_cast<int>(i));
+            return static_cast<int>(points.size()) - 1;
+        }
         long long c[3];
         if (!CellOf(p, c))
         {
@@ -148,6 +173,16 @@ struct ZDxfReadState
     int inserts = 0;
     int insertLimit = ZVyxReaderDxf::kMaxInserts;
     int messages = 0;
+    // Why the read stopped, when it was for more than the file ending early.
+    DxfText failure;
+    // Points and faces made, and bytes of blocks walked for inserts, with their bounds: inserts
+    // repeat their block's geometry, so a small file could otherwise ask for any amount.
+    size_t made = 0;
+    size_t madeLimit = SIZE_MAX;
+    size_t walked = 0;
+    size_t walkLimit = SIZE_MAX;
+    // Names are Windows-1252, as the header declares.
+    bool cp1252 = false;
     // Each block's name to the place just after its name group, the first block of each name;
     // made at the first insert, so that many inserts do not each walk the section.
     std::unordered_map<DxfText, size_t, DxfTextHash, std::equal_to<DxfText>,
@@ -231,7 +266,40 @@ struct ZDxfReadState
                 return true;
             }
             take(g);
+            if (!failure.empty()) return false;
         }
+    }
+
+    // The line a place in the data lies on, counted from 1.
+    size_t LineAt(const char* at) const
+    {
+        const size_t offset = std::min(static_cast<size_t>(at - data.data()), data.size());
+        return 1 + static_cast<size_t>(std::count(data.data(), data.data() + offset, '\n'));
+    }
+
+    void Refuse(const std::string& text)
+    {
+        if (failure.empty()) failure.assign(text.data(), text.size());
+    }
+
+    void NotANumber(const DxfGroup& g)
+    {
+        Refuse("Line " + std::to_string(LineAt(g.value.data())) + ": group " + std::to_string(g.code) + " holds \"" +
+               std::string(g.value.substr(0, 40)) + "\" where a number belongs");
+    }
+
+    // A group's value as a number; one that is not a number refuses the file, with its line.
+    double Real(const DxfGroup& g)
+    {
+        double value = 0.0;
+        if (!ParseDxfReal(g.value, value)) NotANumber(g);
+        return value;
+    }
+    int Integer(const DxfGroup& g)
+    {
+        int value = 0;
+        if (!ParseDxfInt(g.value, value)) NotANumber(g);
+        return value;
     }
 
     // Whether the next group is (0, text), consuming it when it is.
@@ -287,7 +355,7 @@ struct ZDxfReadState
                 DxfText name;
                 if (!Fields([&](const DxfGroup& f) {
                         if (f.code == 2) name.assign(f.value.data(), f.value.size());
-                        if (f.code == 62) colour = ViewInt(f.value);
+                        if (f.code == 62) colour = Integer(f);
                     }))
                     return false;
                 if (!name.empty()) layers.emplace(Fold(name), colour);
@@ -303,7 +371,7 @@ struct ZDxfReadState
         int colour = 0;
         if (!Fields([&](const DxfGroup& f) {
                 if (f.code == 8) layer.assign(f.value.data(), f.value.size());
-                if (f.code == 62) colour = ViewInt(f.value);
+                if (f.code == 62) colour = Integer(f);
             }))
             return false;
         if (layerOut) *layerOut = layer;
@@ -317,12 +385,12 @@ struct ZDxfReadState
             if (!Fields([&](const DxfGroup& f) {
                     switch (f.code)
                     {
-                    case 10: x = ViewDouble(f.value); break;
-                    case 20: y = ViewDouble(f.value); break;
-                    case 30: z = ViewDouble(f.value); break;
-                    case 62: vertexColour = ViewInt(f.value); break;
-                    case 70: flags = ViewInt(f.value); break;
-                    case 71: case 72: case 73: case 74: corners[f.code - 71] = ViewInt(f.value); break;
+                    case 10: x = Real(f); break;
+                    case 20: y = Real(f); break;
+                    case 30: z = Real(f); break;
+                    case 62: vertexColour = Integer(f); break;
+                    case 70: flags = Integer(f); break;
+                    case 71: case 72: case 73: case 74: corners[f.code - 71] = Integer(f); break;
                     default: break;
                     }
                 }))
@@ -333,7 +401,6 @@ struct ZDxfReadState
             {
                 int c = vertexColour != 0 ? vertexColour : layerColour;
                 if (c != 0) lists.usesColour = true;
-                if (!corners[0] || !corners[1] || !corners[2]) continue;
                 const int count = corners[3] ? 4 : 3;
                 if (count == 3 && (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]))
                     continue;
@@ -343,7 +410,7 @@ struct ZDxfReadState
                 for (int k = 0; k < count; ++k)
                 {
                     const long long n = std::llabs(static_cast<long long>(corners[k]));
-                    inside = inside && n >= 1 && n <= available;
+                    inside = inside && n >= 1 && n <= available; // 0 names no point
                 }
                 if (!inside)
                 {
@@ -374,9 +441,9 @@ struct ZDxfReadState
         int own = 0;
         if (!Fields([&](const DxfGroup& f) {
                 if (f.code == 8) layer.assign(f.value.data(), f.value.size());
-                else if (f.code == 62) own = ViewInt(f.value);
+                else if (f.code == 62) own = Integer(f);
                 else if (f.code >= 10 && f.code <= 33 && f.code % 10 <= 3)
-                    v[f.code % 10][f.code / 10 - 1] = ViewDouble(f.value);
+                    v[f.code % 10][f.code / 10 - 1] = Real(f);
             }))
             return false;
         ZgeTVector p[4];
@@ -422,6 +489,15 @@ struct ZDxfReadState
     ZVyxMesh* BuildMesh(const DxfLists& lists)
     {
         if (lists.faces.empty()) return nullptr;
+        size_t faces = 0;
+        for (size_t at = 0; at < lists.faces.size(); at += 2 + static_cast<size_t>(lists.faces[at])) ++faces;
+        made += lists.points.size() + faces;
+        if (made > madeLimit)
+        {
+            Refuse("The file makes " + std::to_string(made) + " points and faces by its " + std::to_string(inserts) +
+                   " block inserts, more than the " + std::to_string(madeLimit) + " its size allows");
+            return nullptr;
+        }
         ZVyxMesh* mesh = manager->CreateMesh();
         if (!mesh || !mesh->InitControlPoints(static_cast<int>(lists.points.size())))
         {
@@ -457,7 +533,7 @@ struct ZDxfReadState
 
     ZVyxNode* MakeNode(const char* text, bool rename)
     {
-        ZVyxObjectName name(text);
+        ZVyxObjectName name(cp1252 ? dxfcodepage::Cp1252ToUtf8(text).c_str() : text);
         if (rename) reader.mRenaming.Rename(name);
         return manager->CreateNode(name.GetCurrentName());
     }
@@ -483,7 +559,7 @@ struct ZDxfReadState
                 }
                 else
                     manager->DestroyNode(node, false);
-                if (!ok) return false;
+                if (!ok || !failure.empty()) return false;
             }
             else if (g.Is(0, "INSERT") && !ReadInsert(parent))
                 return false;
@@ -494,7 +570,8 @@ struct ZDxfReadState
     bool ReadByLayer(ZVyxNode* parent)
     {
         ZHookVector<DxfText> names;
-        ZHookVector<ZHookUniquePtr<DxfLists>> lists;
+        // A deque: lists stay where they are as layers are added, without a block each.
+        std::deque<DxfLists, ZHookAllocator<DxfLists>> lists;
         std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
                            ZHookAllocator<std::pair<const DxfText, int>>>
             index;
@@ -503,9 +580,12 @@ struct ZDxfReadState
             if (it->second == static_cast<int>(lists.size()))
             {
                 names.push_back(layer);
-                lists.push_back(ZMakeHookUnique<DxfLists>());
+                lists.emplace_back();
+                // Most layers hold a face or two: room for one quad from the start.
+                lists.back().points.reserve(4);
+                lists.back().faces.reserve(6);
             }
-            return lists[it->second].get();
+            return &lists[static_cast<size_t>(it->second)];
         };
         DxfGroup g;
         bool ended = false;
@@ -554,7 +634,9 @@ struct ZDxfReadState
                          [&](int a, int b) { return strcasecmp(names[a].c_str(), names[b].c_str()) < 0; });
         for (int i : order)
         {
-            ZVyxMesh* mesh = BuildMesh(*lists[i]);
+            ZVyxMesh* mesh = BuildMesh(lists[static_cast<size_t>(i)]);
+            lists[static_cast<size_t>(i)] = DxfLists(); // let go as soon as it is made
+            if (!failure.empty()) return false;
             if (!mesh) continue;
             ZVyxNode* node = MakeNode(names[i].c_str(), true);
             if (!node)
@@ -601,6 +683,11 @@ struct ZDxfReadState
         }
         ZVyxMesh* mesh = geometry ? BuildMesh(lists) : nullptr;
         if (mesh) node->SetNodeAttribute(mesh);
+        if (!failure.empty())
+        {
+            manager->DestroyNode(node, true);
+            return false;
+        }
         if (!mesh && (topLevel || !inserted))
         {
             manager->DestroyNode(node, true);
@@ -662,9 +749,9 @@ struct ZDxfReadState
                 switch (f.code)
                 {
                 case 2: name.assign(f.value.data(), f.value.size()); break;
-                case 10: case 20: case 30: point[f.code / 10 - 1] = ViewDouble(f.value); break;
-                case 41: case 42: case 43: transform.s[f.code - 41] = ViewDouble(f.value, 1.0); break;
-                case 50: transform.angle = ViewDouble(f.value); break;
+                case 10: case 20: case 30: point[f.code / 10 - 1] = Real(f); break;
+                case 41: case 42: case 43: transform.s[f.code - 41] = Real(f); break;
+                case 50: transform.angle = Real(f); break;
                 default: break;
                 }
             }))
@@ -688,14 +775,27 @@ struct ZDxfReadState
         {
             double base[3] = {0, 0, 0};
             if (Fields([&](const DxfGroup& f) {
-                    if (f.code == 10 || f.code == 20 || f.code == 30) base[f.code / 10 - 1] = ViewDouble(f.value);
+                    if (f.code == 10 || f.code == 20 || f.code == 30) base[f.code / 10 - 1] = Real(f);
                 }))
             {
-                for (int a = 0; a < 3; ++a) transform.t[a] = point[a] + base[a];
+                // The base point is the block's origin: it lands on the insertion point, turned
+                // and scaled with the block.
+                const double radians = transform.angle * (3.14159265358979323846 / 180.0);
+                const double c = std::cos(radians), sn = std::sin(radians);
+                const double b[3] = {base[0] * transform.s[0], base[1] * transform.s[1], base[2] * transform.s[2]};
+                transform.t[0] = point[0] - (c * b[0] - sn * b[1]);
+                transform.t[1] = point[1] - (sn * b[0] + c * b[1]);
+                transform.t[2] = point[2] - b[2];
                 expanding.push_back(name);
+                const size_t start = pos;
                 ReadBlockContent(parent, name.c_str(), true, transform, false);
+                walked += pos - start;
                 expanding.pop_back();
+                if (failure.empty() && walked > walkLimit)
+                    Refuse("The file's " + std::to_string(inserts) + " block inserts read " + std::to_string(walked) +
+                           " bytes of blocks, more than the " + std::to_string(walkLimit) + " its size allows");
             }
+            if (!failure.empty()) return false;
         }
         pos = after;
         lastCode = code;
@@ -747,6 +847,15 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZDxfReadState s(*this);
     s.weld = dxf->GetWeldVertices();
     const int derivation = dxf->GetObjectDerivation();
+    if (derivation < 0 || derivation > 2)
+    {
+        // Read to the end, such a file would be refused with no cause.
+        ZString text("Option Layer~Block~Entity is ");
+        text += derivation;
+        text += ": one node per layer (0), per entity (1) or for all (2) is read";
+        mStatus.SetErrorCodeWithText(eStreamOptionsNotSet, text.Buffer());
+        return false;
+    }
     {
         char block[1 << 16];
         size_t n;
@@ -761,6 +870,9 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     // several times over could ask a file of a few lines for millions of them.
     s.insertLimit = static_cast<int>(std::min<size_t>(ZVyxReaderDxf::kMaxInserts,
                                                       std::max<size_t>(ZVyxReaderDxf::kMinInserts, s.data.size() / 16)));
+    // Nor may they make, or walk, more than a multiple of the file.
+    s.madeLimit = std::max<size_t>(ZVyxReaderDxf::kMinMade, ZVyxReaderDxf::kMadePerFileByte * s.data.size());
+    s.walkLimit = std::max<size_t>(ZVyxReaderDxf::kMinWalked, ZVyxReaderDxf::kWalkedPerFileByte * s.data.size());
     // Read below a node outside the scene, which joins it only when the whole file was read: a
     // refused file leaves the caller's scene as it was.
     const bool reference = dxf->GetCreateReferenceNode();
@@ -776,6 +888,12 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         {
             ok = done = true;
             break;
+        }
+        if (g.Is(9, "$DWGCODEPAGE"))
+        {
+            if (!s.Next(g)) break;
+            s.cp1252 = g.code == 3 && strcasecmp(DxfText(g.value.data(), g.value.size()).c_str(), dxfcodepage::kCodePageName) == 0;
+            continue;
         }
         if (!g.Is(0, "SECTION")) continue;
         if (!s.Next(g)) break;
@@ -799,13 +917,13 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
         }
     }
-    if (!ok && derivation >= 0 && derivation <= 2)
-    {
-        mStatus.SetErrorCode(eFileCorrupted);
-        mMessageText += "The file ends before its end mark\n";
-    }
     if (!ok)
     {
+        // The status says the cause; the message text keeps it too, as before.
+        const char* cause = s.failure.empty() ? "The file ends before its end mark" : s.failure.c_str();
+        mStatus.SetErrorCodeWithText(eFileCorrupted, cause);
+        mMessageText += cause;
+        mMessageText += "\n";
         mManager->DestroyNode(parent, true);
         return false;
     }

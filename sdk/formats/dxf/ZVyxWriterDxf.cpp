@@ -1,6 +1,7 @@
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
 
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/formats/dxf/ZDxfCodePage.h"
 #include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxGeometryConverter.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -111,12 +112,14 @@ ZString ZVyxWriterDxf::LayerName(const char* nodeName)
 {
     ZString name(nodeName ? nodeName : "");
     for (int at = name.Find("::"); at >= 0; at = name.Find("::")) name = name.Mid(at + 2);
-    for (int i = 0; i < name.GetLen(); ++i)
+    // Readers take a name up to its first blank, so a blank would join two layers.
+    std::string bytes = dxfcodepage::Utf8ToCp1252(name.Buffer(), '_');
+    for (char& ch : bytes)
     {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f || std::strchr("<>/\\\":;?*|=`", c)) name[i] = '_';
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f || c == 0xA0 || std::strchr("<>/\\\":;?*|=`", c)) ch = '_';
     }
-    return name.IsEmpty() ? ZString("_") : name;
+    return bytes.empty() ? ZString("_") : ZString(bytes.c_str());
 }
 
 ZVyxWriterDxf::~ZVyxWriterDxf()
@@ -243,6 +246,9 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     out.Text(2, "HEADER");
     out.Text(9, "$ACADVER");
     out.Text(1, "AC1008");
+    // Names are written in this code page; without it readers take their bytes as they please.
+    out.Text(9, "$DWGCODEPAGE");
+    out.Text(3, dxfcodepage::kCodePageName);
     const char* const axes[3][4] = {{"$UCSORG", "0.0", "0.0", "0.0"}, {"$UCSXDIR", "1.0", "0.0", "0.0"}, {"$UCSYDIR", "0.0", "1.0", "0.0"}};
     for (int a = 0; a < 3; ++a)
     {
@@ -292,12 +298,13 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
         out.Text(0, "TABLE");
         out.Text(2, "LAYER");
         out.Int(70, static_cast<long long>(meshes.size()));
-        // Two nodes whose layer names meet take distinct ones, as the reader makes a node a layer.
+        // Two nodes whose layer names meet, without case as DXF compares names, take distinct
+        // ones, as the reader makes a node of a layer.
         std::set<std::string> taken;
         for (size_t i = 0; i < meshes.size(); ++i)
         {
             ZString name = LayerName(meshNodes[i]->GetName());
-            for (int n = 1; !taken.insert(name.Buffer()).second; ++n)
+            for (int n = 1; !taken.insert(dxfcodepage::FoldCp1252(name.Buffer())).second; ++n)
             {
                 name = LayerName(meshNodes[i]->GetName());
                 name += n;

@@ -2,7 +2,8 @@
 // The DXF writer: version "AC1008", one layer and one polyface-mesh POLYLINE per mesh node
 // (NURBS and patches triangulated), vertices in global coordinates with Z up, colours from the
 // meshes' materials as colour indexes. A layer is named after its node without the class prefix,
-// with the characters DXF forbids in names replaced; a mesh past the 16-bit counts of a polyface
+// in the Windows-1252 code page the header declares, with the characters DXF forbids in names and
+// blanks replaced, and distinct from the other layers without case; a mesh past the 16-bit counts of a polyface
 // is cut into several polyfaces on its layer. The file replaces its target only when complete;
 // the scene handed to Write is not changed.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
@@ -33,8 +34,9 @@ public:
     static int ColorToIndex(const ZVyxColor& colour);
     // The most vertices and faces one polyface entity holds: its counts are 16-bit groups.
     static constexpr int kMaxPolyfaceCount = 32767;
-    // The layer name of a node name: no class prefix, '_' for each character DXF forbids in a
-    // symbol name (and for control characters), "_" for an empty name.
+    // The layer name of a node name as the file holds it: no class prefix, Windows-1252, '_' for
+    // each character DXF forbids in a symbol name, for blanks and control characters and for
+    // characters the code page cannot hold; "_" for an empty name.
     static ZString LayerName(const char* nodeName);
 
 private:

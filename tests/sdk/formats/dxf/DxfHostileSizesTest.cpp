@@ -91,6 +91,7 @@ TEST_F(DxfHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         if (!c.reads)
         {
             EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+            EXPECT_STREQ(reader.GetStatusText(), "The file ends before its end mark");
         }
         // A message repeated for every entity would be copied as the text grows.
         ZString messages;
@@ -99,5 +100,66 @@ TEST_F(DxfHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
         EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), c.nodes);
         EXPECT_LT(allocated, c.perByte * c.text.size() + c.allowance) << allocated;
     }
+}
+
+// Block B: a polyface strip of n points and n - 2 triangles.
+std::string DxfStripBlock(int n)
+{
+    std::string polyface = "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n";
+    for (int i = 0; i < n; ++i)
+        polyface += "0\nVERTEX\n10\n" + std::to_string(i / 2) + "\n20\n" + std::to_string(i % 2) + "\n30\n0\n70\n192\n";
+    for (int i = 1; i + 2 <= n; ++i)
+        polyface += "0\nVERTEX\n70\n128\n71\n" + std::to_string(i) + "\n72\n" + std::to_string(i + 1) + "\n73\n" +
+                    std::to_string(i + 2) + "\n";
+    return DxfBlock("B", polyface + "0\nSEQEND\n");
+}
+
+TEST_F(DxfHostileSizes, InsertsMakeNoMoreThanTheFileAllows)
+{
+    // Each insert makes 300 points and 298 faces; a file this small may make kMinMade (262,144):
+    // 400 inserts make 239,200, 500 pass the bound at the 439th (262,522).
+    static_assert(ZVyxReaderDxf::kMinMade == 262144, "the counts below are worked out for it");
+    for (int inserts : {400, 500})
+    {
+        SCOPED_TRACE(inserts);
+        mScene->Clear();
+        const std::string text = DxfFile(DxfStripBlock(300), DxfRepeated(inserts, [](int) { return DxfInsert("B"); }));
+        ASSERT_LT(text.size() * ZVyxReaderDxf::kMadePerFileByte, ZVyxReaderDxf::kMinMade);
+        Spill(PathOf("made.dxf"), text);
+        ZVyxReaderDxf reader(mManager);
+        ZStreamOptionsDxf options;
+        options.SetObjectDerivation(1);
+        options.SetCreateReferenceNode(false);
+        ASSERT_TRUE(reader.FileOpen(PathOf("made.dxf").c_str()));
+        const bool read = reader.Read(mScene, &options);
+        EXPECT_EQ(read, inserts == 400);
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), read ? inserts : 0);
+        if (!read)
+        {
+            EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+            EXPECT_STREQ(reader.GetStatusText(),
+                         "The file makes 262522 points and faces by its 439 block inserts, more than the 262144 its size allows");
+        }
+    }
+}
+
+TEST_F(DxfHostileSizes, InsertsReadNoMoreBlockTextThanTheFileAllows)
+{
+    // Block T holds nothing but a text of 200,000 bytes: each insert reads the 200,019 bytes after
+    // its base point, and a file this small may have kMinWalked (16 MB) read, so the 84th of 100
+    // inserts passes the bound (16,801,596).
+    static_assert(ZVyxReaderDxf::kMinWalked == 16777216, "the counts below are worked out for it");
+    const std::string block = "0\nBLOCK\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n30\n0\n0\nTEXT\n1\n" + std::string(200000, 'x') + "\n0\nENDBLK\n";
+    const std::string text = DxfFile(block, DxfRepeated(100, [](int) { return DxfInsert("T"); }));
+    ASSERT_LT(text.size() * ZVyxReaderDxf::kWalkedPerFileByte, ZVyxReaderDxf::kMinWalked);
+    Spill(PathOf("walk.dxf"), text);
+    ZVyxReaderDxf reader(mManager);
+    ZStreamOptionsDxf options;
+    options.SetObjectDerivation(1);
+    ASSERT_TRUE(reader.FileOpen(PathOf("walk.dxf").c_str()));
+    EXPECT_FALSE(reader.Read(mScene, &options));
+    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+    EXPECT_STREQ(reader.GetStatusText(), "The file's 84 block inserts read 16801596 bytes of blocks, more than the 16777216 its size allows");
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), 0);
 }
 } // namespace

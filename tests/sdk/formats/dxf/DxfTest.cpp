@@ -4,7 +4,9 @@
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 using namespace vyxtest;
@@ -37,6 +39,7 @@ protected:
         reader.GetMessageText(text);
         mMessages = text.Buffer();
         mStatus = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText();
         return ok;
     }
     bool ReadText(const std::string& text, int derivation = 0, bool weld = true, bool reference = false)
@@ -46,6 +49,7 @@ protected:
     }
     std::string mMessages;
     int mStatus = 0;
+    std::string mStatusText;
 };
 
 // Groups as "code value" pairs, for building hand-laid files.
@@ -335,7 +339,7 @@ TEST_F(Dxf, CornersOutsideTheMeshAreSkipped)
     {
         const char* corner;
         int polygons;
-    } rows[] = {{"4", 2}, {"5", 1}, {"-4", 2}, {"-5", 1}, {"999", 1}, {"2147483647", 1}, {"-2147483648", 1}};
+    } rows[] = {{"4", 2}, {"5", 1}, {"-4", 2}, {"-5", 1}, {"999", 1}, {"2147483647", 1}, {"-2147483648", 1}, {"0", 1}};
     for (const auto& r : rows)
     {
         mScene->Clear();
@@ -384,7 +388,9 @@ TEST_F(Dxf, LayerNamesAreNodeNamesDxfAccepts)
         const char* layer;
     } kRows[] = {{"Model::Box", "Box"},           {"Box", "Box"},       {"Model::a:b", "a_b"},
                  {"x<y>z/\\\"|?*=`;", "x_y_z_________"}, {"", "_"},          {"Model::", "_"},
-                 {"tab\there", "tab_here"},       {"Mesh 1.2-x$", "Mesh 1.2-x$"}};
+                 {"tab\there", "tab_here"},       {"Mesh 1.2-x$", "Mesh_1.2-x$"},
+                 // Windows-1252, the file's code page; what it cannot hold is replaced.
+                 {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9_\x80"}, {"\xCE\xA9\xF0\x9F\x99\x82", "__"}, {"bad\xC3", "bad_"}};
     for (const auto& row : kRows) EXPECT_STREQ(ZVyxWriterDxf::LayerName(row.node).Buffer(), row.layer) << row.node;
 
     // Names that meet after the replacement stay apart, and the reader finds each node again.
@@ -474,15 +480,21 @@ TEST_F(Dxf, WeldingJoinsPointsWithinAMillionthAcrossCellSides)
             }
         return out;
     };
+    // A mesh of a few points is searched point by point, a larger one through its cells: the
+    // same faces after none and after eight others, which add 16 points (the corner (0, 1, 0) is
+    // everyone's).
+    std::string others;
+    for (int i = 0; i < 8; ++i) others += face(100.0 + i, 50.0 + i, 0);
     for (const auto& row : kRows)
-    {
-        mScene->Clear();
-        const std::string text = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + face(row.a, 0, 0) + face(row.b, 0, 1) +
-                                 Groups({{0, "ENDSEC"}, {0, "EOF"}});
-        ASSERT_TRUE(ReadText(text, 0, true)) << row.a;
-        ASSERT_NE(MeshOf(Top(0)), nullptr);
-        EXPECT_EQ(MeshOf(Top(0))->GetControlPointCount(), row.points) << row.a << " " << row.b;
-    }
+        for (int before : {0, 16})
+        {
+            mScene->Clear();
+            const std::string text = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + (before ? others : "") +
+                                     face(row.a, 0, 0) + face(row.b, 0, 1) + Groups({{0, "ENDSEC"}, {0, "EOF"}});
+            ASSERT_TRUE(ReadText(text, 0, true)) << row.a;
+            ASSERT_NE(MeshOf(Top(0)), nullptr);
+            EXPECT_EQ(MeshOf(Top(0))->GetControlPointCount(), before + row.points) << row.a << " " << row.b << " " << before;
+        }
 }
 
 TEST_F(Dxf, ARefusedFileLeavesTheScene)
@@ -500,6 +512,7 @@ TEST_F(Dxf, ARefusedFileLeavesTheScene)
                 SCOPED_TRACE(std::to_string(derivation) + (reference ? " with reference node" : ""));
                 EXPECT_FALSE(ReadText(cut, derivation, true, reference));
                 EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted);
+                EXPECT_EQ(mStatusText, "The file ends before its end mark");
                 ASSERT_EQ(TopCount(), 1);
                 EXPECT_EQ(Top(0), keep);
                 EXPECT_EQ(keep->GetChildCount(), 0);
@@ -540,9 +553,9 @@ TEST_F(Dxf, BlockInserts)
     const ZgeTVector s = Top(0)->GetDefaultLclScaling();
     EXPECT_EQ(s[0], 2.0);
     EXPECT_EQ(s[2], 2.0);
-    // Insertion point (5, 6, 7) plus base point (1, 0, 0), Z up: (6, 7, -6).
+    // Insertion point (5, 6, 7) less base point (1, 0, 0), Z up: (4, 7, -6).
     const ZgeTVector t = Top(1)->GetDefaultLclTranslation();
-    EXPECT_EQ(t[0], 6.0);
+    EXPECT_EQ(t[0], 4.0);
     EXPECT_EQ(t[1], 7.0);
     EXPECT_EQ(t[2], -6.0);
     // Colour 3 met first: one material, Material0, shared.
@@ -580,6 +593,135 @@ TEST_F(Dxf, SelfInsertingBlocksEnd)
     EXPECT_EQ(mMessages.find("\"C31\" nested too deep"), std::string::npos);
 }
 
+TEST_F(Dxf, BlockBasePointLandsOnTheInsertionPoint)
+{
+    // Block A: base (1, 0, 0), one face (1,0,0) (2,0,0) (1,1,0). Block N: base (0, 0, 5), A
+    // inserted at (0, 0, 5), so that A's base lands on N's.
+    const std::string face = Face3("0", 0, {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 1, 0}});
+    const std::string blocks =
+        Block("A", face) + Groups({{0, "BLOCK"}, {8, "0"}, {2, "N"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "5"}}) +
+        Groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}, {30, "5"}}) + Groups({{0, "ENDBLK"}});
+    const std::string inserts = Groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "10"}, {20, "0"}, {30, "0"}}) +
+                                Groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "10"}, {20, "0"}, {30, "0"}, {41, "2"},
+                                        {42, "2"}, {43, "2"}, {50, "90"}}) +
+                                Groups({{0, "INSERT"}, {8, "0"}, {2, "N"}, {10, "0"}, {20, "0"}, {30, "0"}});
+    ASSERT_TRUE(ReadText(BlockFile(blocks, inserts), 1));
+    // The corners in the file's axes (x, y, z) = scene (x, -z, y), worked out by hand: the base
+    // point on the insertion point, the rest turned and scaled about it.
+    const double kWanted[3][3][3] = {{{10, 0, 0}, {11, 0, 0}, {10, 1, 0}},
+                                     {{10, 0, 0}, {10, 2, 0}, {8, 0, 0}},
+                                     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    ASSERT_EQ(TopCount(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        ZVyxNode* node = i < 2 ? Top(i) : Top(2)->GetChild(0);
+        ASSERT_NE(node, nullptr);
+        ZVyxMesh* mesh = MeshOf(node);
+        ASSERT_NE(mesh, nullptr) << i;
+        ASSERT_EQ(mesh->GetPolygonCount(), 1);
+        const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+        for (int k = 0; k < 3; ++k)
+        {
+            // Corners are stored last first.
+            const ZgeTVector w = g.TransformPoint(mesh->GetControlPoints()[mesh->GetPolygonVertex(0, 2 - k)]);
+            EXPECT_NEAR(w[0], kWanted[i][k][0], 1e-9) << i << "," << k;
+            EXPECT_NEAR(-w[2], kWanted[i][k][1], 1e-9) << i << "," << k;
+            EXPECT_NEAR(w[1], kWanted[i][k][2], 1e-9) << i << "," << k;
+        }
+    }
+}
+
+TEST_F(Dxf, LayerNamesReadBackAsTheirNodes)
+{
+    // Names that DXF takes for one (case, the part before a blank) and one outside ASCII.
+    for (const char* name : {"Box", "box", "My Box", "My Cup", "Caf\xC3\xA9"}) AddCube(name, false);
+    const std::string dxf = WriteScene("layers.dxf");
+    EXPECT_NE(dxf.find("  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\nCaf\xE9\n"), std::string::npos);
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("layers.dxf"), 0));
+    const char* expected[5] = {"Box", "box1", "Caf\xC3\xA9", "My_Box", "My_Cup"};
+    ASSERT_EQ(TopCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_STREQ(Top(i)->GetNameWithoutPrefix().Buffer(), expected[i]);
+        ASSERT_NE(MeshOf(Top(i)), nullptr);
+        EXPECT_EQ(MeshOf(Top(i))->GetPolygonCount(), 12);
+    }
+}
+
+TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
+{
+    const struct
+    {
+        const char* codePage; // null: no header
+        const char* layer;
+        const char* node;
+    } kRows[] = {{"ANSI_1252", "Caf\xE9\x80", "Caf\xC3\xA9\xE2\x82\xAC"},
+                 {"ansi_1252", "\x8A\x9F", "\xC5\xA0\xC5\xB8"},
+                 // Files without it, ours of before among them, keep their bytes.
+                 {nullptr, "Caf\xC3\xA9", "Caf\xC3\xA9"},
+                 {"ANSI_1251", "Caf\xC3\xA9", "Caf\xC3\xA9"}};
+    for (const auto& row : kRows)
+    {
+        mScene->Clear();
+        std::string text;
+        if (row.codePage) text = Groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$DWGCODEPAGE"}, {3, row.codePage}, {0, "ENDSEC"}});
+        text += Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + Face3(row.layer, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}}) +
+                Groups({{0, "ENDSEC"}, {0, "EOF"}});
+        SCOPED_TRACE(row.codePage ? row.codePage : "none");
+        ASSERT_TRUE(ReadText(text));
+        ASSERT_EQ(TopCount(), 1);
+        EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), row.node);
+    }
+}
+
+TEST_F(Dxf, AValueThatIsNoNumberRefusesTheFileWithItsLine)
+{
+    const std::string blocks = BlockFile(Block("B", Face3("0", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}})), Insert("B", 2));
+    const struct
+    {
+        std::string file;
+        const char* group; // the group whose value is replaced, code and value lines
+        const char* value;
+    } kRows[] = {
+        {HandMadeFile(), "70\n128\n", "x"},       // a face record's flags
+        {HandMadeFile(), "71\n1\n", "one"},       // a corner
+        {HandMadeFile(), "73\n3\n", "3x"},        // a corner with more after it
+        {HandMadeFile(), "62\n1\n", ""},          // a face colour, empty
+        {HandMadeFile(), "62\n-5\n", "red"},      // a layer's colour
+        {HandMadeFile(), "20\n1.000000\n", "1,5"}, // a point
+        {HandMadeFile(), "71\n1\n", "99999999999"}, // past an integer
+        {blocks, "41\n2.000000\n", "big"},       // an insert's scale
+        {blocks, "10\n1\n", "?"},                // a block's base point
+        {blocks, "23\n1.000000\n", "y"},         // a 3DFACE corner, read through the insert
+    };
+    for (const auto& row : kRows)
+        for (int derivation : {0, 1, 2})
+        {
+            SCOPED_TRACE(std::string(row.group) + " -> " + row.value + ", " + std::to_string(derivation));
+            std::string text = row.file;
+            const size_t at = text.find(row.group);
+            ASSERT_NE(at, std::string::npos);
+            const size_t value = text.find('\n', at) + 1;
+            text.replace(value, text.find('\n', value) - value, row.value);
+            const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(value), '\n'));
+            mScene->Clear();
+            EXPECT_FALSE(ReadText(text, derivation));
+            EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted);
+            std::string code(row.group, std::strchr(row.group, '\n'));
+            EXPECT_EQ(mStatusText, "Line " + std::to_string(line) + ": group " + code + " holds \"" + row.value +
+                                       "\" where a number belongs");
+            EXPECT_NE(mMessages.find(mStatusText), std::string::npos);
+            EXPECT_EQ(TopCount(), 0);
+        }
+    // Numbers as other writers put them: a sign, a whole number with a fraction.
+    std::string text = HandMadeFile();
+    text.replace(text.find("71\n1\n") + 3, 1, "+1.0");
+    ASSERT_TRUE(ReadText(text));
+    EXPECT_EQ(MeshOf(Top(0))->GetPolygonCount(), 1);
+}
+
 TEST_F(Dxf, ForeignOptionsAndClosedFiles)
 {
     ZVyxReaderDxf reader(mManager);
@@ -591,6 +733,11 @@ TEST_F(Dxf, ForeignOptionsAndClosedFiles)
     ZStreamOptionsBase other;
     EXPECT_FALSE(reader.Read(mScene, &other));
     EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    // A derivation the reader does not know is refused with its value.
+    options.SetObjectDerivation(3);
+    EXPECT_FALSE(reader.Read(mScene, &options));
+    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    EXPECT_STREQ(reader.GetStatusText(), "Option Layer~Block~Entity is 3: one node per layer (0), per entity (1) or for all (2) is read");
     ZVyxWriterDxf writer(mManager);
     EXPECT_FALSE(writer.Write(mScene, &options));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);

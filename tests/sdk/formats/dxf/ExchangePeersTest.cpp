@@ -1,7 +1,9 @@
 // Files written here read by the open peers of their formats (tinyobjloader for OBJ and MTL,
 // ezdxf for DXF): a table of scenes is written, one Python process reads every file, and what
-// the peers report is compared with the scenes: counts, world positions, material values.
+// the peers report is compared with the scenes: counts, world positions, material values, layer
+// names. A hand-laid DXF of block inserts is read by ezdxf and by us to the same faces.
 #include "ObjTestSupport.h"
+#include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 
@@ -20,6 +22,7 @@ namespace
 // peer found, one record a line; exits 3 when a peer is not installed.
 const char kPeerScript[] = R"PY(
 import sys
+sys.stdout.reconfigure(encoding="utf-8")
 try:
     import tinyobjloader, ezdxf
 except ImportError as e:
@@ -44,6 +47,20 @@ for line in sys.stdin:
         for m in r.GetMaterials():
             print("MAT", m.name, *[repr(x) for x in list(m.ambient) + list(m.diffuse) + list(m.specular)],
                   repr(m.dissolve), m.diffuse_texname or "-")
+    elif kind == "blk":
+        # Every 3DFACE of the model space, inserts resolved, as three world corners.
+        try:
+            from ezdxf.disassemble import recursive_decompose
+            doc = ezdxf.readfile(path)
+            faces = [e for e in recursive_decompose(doc.modelspace()) if e.dxftype() == "3DFACE"]
+        except Exception as e:
+            print("DXFERROR", type(e).__name__, str(e).replace("\n", " "))
+            continue
+        print("BLOCKFACES", len(faces))
+        for f in faces:
+            for n in ("vtx0", "vtx1", "vtx2"):
+                p = f.dxf.get(n)
+                print("V", repr(p.x), repr(p.y), repr(p.z))
     else:
         try:
             doc = ezdxf.readfile(path)
@@ -104,6 +121,64 @@ protected:
     }
 };
 
+// Block A (base (1, 0, 0), one 3DFACE) inserted as it is, scaled and turned, and through block N,
+// whose base lies where N inserts A.
+std::string PeerBlockFile()
+{
+    std::string text;
+    const auto group = [&](int code, const char* value) { text += std::to_string(code) + "\n" + value + "\n"; };
+    const auto point = [&](int code, double x, double y, double z) {
+        group(code, std::to_string(x).c_str());
+        group(code + 10, std::to_string(y).c_str());
+        group(code + 20, std::to_string(z).c_str());
+    };
+    const auto insert = [&](const char* name, double x, double scale, double angle) {
+        group(0, "INSERT");
+        group(8, "0");
+        group(2, name);
+        point(10, x, 0, name[0] == 'A' && x == 0 ? 5 : 0);
+        for (int code : {41, 42, 43}) group(code, std::to_string(scale).c_str());
+        group(50, std::to_string(angle).c_str());
+    };
+    group(0, "SECTION");
+    group(2, "BLOCKS");
+    for (const char* name : {"A", "N"})
+    {
+        group(0, "BLOCK");
+        group(8, "0");
+        group(2, name);
+        group(70, "0");
+        if (name[0] == 'A')
+        {
+            point(10, 1, 0, 0);
+            group(3, "A");
+            group(0, "3DFACE");
+            group(8, "0");
+            point(10, 1, 0, 0);
+            point(11, 2, 0, 0);
+            point(12, 1, 1, 0);
+            point(13, 1, 1, 0);
+        }
+        else
+        {
+            point(10, 0, 0, 5);
+            group(3, "N");
+            insert("A", 0, 1, 0);
+        }
+        group(0, "ENDBLK");
+        group(8, "0");
+    }
+    group(0, "ENDSEC");
+    group(0, "SECTION");
+    group(2, "ENTITIES");
+    insert("A", 10, 1, 0);
+    insert("A", 10, 2, 90);
+    insert("N", 0, 1, 0);
+    group(0, "ENDSEC");
+    group(0, "EOF");
+    return text;
+}
+
 bool PeerClose(double a, double b)
 {
     return std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b)) + 1e-6;
@@ -117,6 +192,7 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
     {
         const char* name;
         std::function<void()> build;
+        std::vector<std::string> layers; // when not the node names with ':' replaced
     } kScenes[] = {
         {"textured",
          [&] {
@@ -134,7 +210,8 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
              box->InitTextureUVIndices(eBY_VERTICE);
              box->InitTextureUV(8);
              for (int i = 0; i < 8; ++i) box->GetTextureUV()[i] = ZgeVector2(i * 0.125, 1 - i * 0.125);
-         }},
+         },
+         {}},
         {"hierarchy",
          [&] {
              AddCube("Parent", false);
@@ -150,7 +227,16 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
              parent->GetChild(0)->SetGeometricTranslation(0, ZgeTVector(0, 0, 1, 1));
              parent->GetChild(0)->SetGeometricRotation(0, ZgeTVector(90, 0, 0, 1));
              parent->GetChild(0)->SetGeometricScaling(0, ZgeTVector(1, 1, 3, 1));
-         }},
+         },
+         {}},
+        // Names DXF takes for one without case or before a blank, and one outside ASCII, which
+        // the declared code page carries.
+        {"names",
+         [&] {
+             AddCube("Box", true);
+             for (const char* name : {"box", "My Box", "Caf\xC3\xA9"}) AddCube(name, false);
+         },
+         {"Box", "box1", "My_Box", "Caf\xC3\xA9"}},
     };
     std::vector<PeerExpected> expected;
     std::string list;
@@ -168,6 +254,8 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
         ASSERT_TRUE((Save<ZVyxWriterDxf>(base + ".dxf", dxf))) << scene.name;
         list += "obj " + base + ".obj\ndxf " + base + ".dxf\n";
     }
+    Spill(PathOf("blocks.dxf"), PeerBlockFile());
+    list += "blk " + PathOf("blocks.dxf") + "\n";
 
     // One Python process reads the whole table.
     Spill(PathOf("peers.py"), kPeerScript);
@@ -253,6 +341,7 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
         for (std::string& n : names)
             for (char& c : n)
                 if (c == ':') c = '_';
+        if (!kScenes[s].layers.empty()) names = kScenes[s].layers;
         EXPECT_EQ(layers, names);
         for (size_t m = 0; m < e.points.size(); ++m)
         {
@@ -276,6 +365,44 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
                 next();
             }
         }
+    }
+
+    // The block inserts: ezdxf's faces, in the model space's order, where our nodes put them.
+    mScene = mManager->CreateScene();
+    {
+        ZVyxReaderDxf reader(mManager);
+        ZStreamOptionsDxf options;
+        options.SetObjectDerivation(1);
+        options.SetCreateReferenceNode(false);
+        ASSERT_TRUE(reader.FileOpen(PathOf("blocks.dxf").c_str()) && reader.Read(mScene, &options));
+    }
+    std::vector<ZgeTVector> ours; // three corners a face, in the file's axes
+    const std::function<void(ZVyxNode*)> corners = [&](ZVyxNode* node) {
+        if (ZVyxMesh* mesh = MeshOf(node))
+            for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+                for (int k = 2; k >= 0; --k) // stored last corner first
+                {
+                    const ZgeTVector w =
+                        node->GetGlobalFromDefaultTake(0).TransformPoint(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]);
+                    ours.push_back(ZgeTVector(w[0], -w[2], w[1], 1));
+                }
+        for (int i = 0; i < node->GetChildCount(); ++i) corners(node->GetChild(i));
+    };
+    corners(mScene->GetRootNode());
+    ASSERT_EQ(tag, "BLOCKFACES") << output;
+    size_t faces = 0;
+    in >> faces;
+    EXPECT_EQ(faces, 3u);
+    ASSERT_EQ(ours.size(), faces * 3);
+    next();
+    for (const ZgeTVector& p : ours)
+    {
+        double x, y, z;
+        ASSERT_EQ(tag, "V");
+        ASSERT_TRUE(in >> x >> y >> z);
+        EXPECT_TRUE(PeerClose(x, p[0]) && PeerClose(y, p[1]) && PeerClose(z, p[2]))
+            << "ezdxf " << x << " " << y << " " << z << ", ours " << p[0] << " " << p[1] << " " << p[2];
+        next();
     }
     EXPECT_EQ(tag, "");
 }

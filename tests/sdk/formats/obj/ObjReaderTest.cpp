@@ -362,7 +362,10 @@ TEST_F(ObjReader, OpacityIsReadByItsMeaning)
                  {"newmtl m\nd 0.25\nTr 0.9\n", 0.25},
                  {ownHeader + "\nnewmtl m\nKa 0 0 0\nTr 0.25\n", 0.25},
                  {ownHeader + "\nnewmtl m\nd 0.25\nTr 0.750000\n", 0.25},
-                 {"newmtl m\nKd 1 1 1\n", 1.0}};
+                 {"newmtl m\nKd 1 1 1\n", 1.0},
+                 // Fully transparent: "d 0" is an opacity like any other, and still wins over "Tr".
+                 {"newmtl m\nd 0\n", 0.0},
+                 {"newmtl m\nd 0\nTr 0.5\n", 0.0}};
     for (const auto& row : kRows)
     {
         mScene->Clear();

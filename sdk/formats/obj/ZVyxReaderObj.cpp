@@ -287,6 +287,27 @@ struct CornerKeyHash
     }
 };
 
+// A face normal made by the read, by its exact value: faces of one plane (or none, as a face of
+// one repeated corner) share one normal, so their corners on one vertex share a point.
+struct MadeNormalKey
+{
+    uint64_t x, y, z;
+    bool operator==(const MadeNormalKey&) const = default;
+};
+struct MadeNormalKeyHash
+{
+    size_t operator()(const MadeNormalKey& k) const
+    {
+        return std::hash<uint64_t>()((k.x * 0x9E3779B97F4A7C15ull ^ k.y) * 0x9E3779B97F4A7C15ull ^ k.z);
+    }
+};
+inline MadeNormalKey MadeNormalKeyOf(const ZgeTVector& n)
+{
+    // + 0.0 makes a negative zero the same key as zero.
+    return MadeNormalKey{std::bit_cast<uint64_t>(n[0] + 0.0), std::bit_cast<uint64_t>(n[1] + 0.0),
+                         std::bit_cast<uint64_t>(n[2] + 0.0)};
+}
+
 ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
 {
     const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -573,13 +594,15 @@ void ZObjReadPass::Note(std::initializer_list<const char*> parts)
     for (const char* part : parts) r.mMessageText += part;
 }
 
+// The read stops: the status names the line and the cause, and so does the message text.
 bool ZObjReadPass::Fail(const char* what)
 {
-    r.mStatus.SetErrorCode(ZVyxReaderObj::eFileCorrupted);
-    r.mMessageText += "Line ";
-    r.mMessageText += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
-    r.mMessageText += ": ";
-    r.mMessageText += what;
+    ZString cause("Line ");
+    cause += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
+    cause += ": ";
+    cause += what;
+    r.mStatus.SetErrorCodeWithText(ZVyxReaderObj::eFileCorrupted, cause);
+    r.mMessageText += cause;
     r.mMessageText += "\n";
     return false;
 }
@@ -1035,6 +1058,7 @@ bool ZObjReadPass::BuildScene(bool referenceNode)
 void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
 {
     ObjMap<int, int> slots;
+    ObjMap<MadeNormalKey, int, MadeNormalKeyHash> madeNormals;
     ZHookVector<ZgeTVector> sums;
     ZHookVector<char> missing;
     size_t at = 0;
@@ -1054,8 +1078,9 @@ void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
             if (group == 0)
             {
                 if (face.allNormals) continue;
-                s.normals.push_back(fn);
-                for (int k = 0; k < face.count; ++k) c[k].n = static_cast<int>(s.normals.size()) - 1;
+                const auto made = madeNormals.emplace(MadeNormalKeyOf(fn), static_cast<int>(s.normals.size()));
+                if (made.second) s.normals.push_back(fn);
+                for (int k = 0; k < face.count; ++k) c[k].n = made.first->second;
                 continue;
             }
             for (int k = 0; k < face.count; ++k)

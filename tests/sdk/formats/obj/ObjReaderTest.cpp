@@ -29,6 +29,7 @@ protected:
         reader.GetMessageText(text);
         mMessages = text.Buffer();
         mStatus = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText();
         return ok;
     }
     bool ReadText(const std::string& obj, const std::string& mtl = "")
@@ -55,6 +56,7 @@ protected:
     }
     std::string mMessages;
     int mStatus = 0;
+    std::string mStatusText;
 };
 
 bool Near(double a, double b)
@@ -425,11 +427,23 @@ TEST_F(ObjReader, StatementLengthIsBounded)
 
 TEST_F(ObjReader, MalformedNumbersFailTheRead)
 {
-    for (const char* text : {"v 1 2\n", "vn 1\n", "vt\n", "vp x\n"})
+    // The status says the line and the cause, not only "File is corrupted".
+    const struct
+    {
+        const char* text;
+        const char* status;
+    } kRows[] = {{"v 1 2\n", "Line 1: a vertex needs three numbers"},
+                 {"vn 1\n", "Line 1: a normal needs three numbers"},
+                 {"vt\n", "Line 1: a texture coordinate needs a number"},
+                 {"vp x\n", "Line 1: a parameter vertex needs a number"},
+                 {"v 0 0 0\n# two\n\nv 1\n", "Line 4: a vertex needs three numbers"}};
+    for (const auto& row : kRows)
     {
         mScene->Clear();
-        EXPECT_FALSE(ReadText(text)) << text;
-        EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted) << text;
+        EXPECT_FALSE(ReadText(row.text)) << row.text;
+        EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted) << row.text;
+        EXPECT_EQ(mStatusText, row.status) << row.text;
+        EXPECT_NE(mMessages.find(std::string(row.status) + "\n"), std::string::npos) << mMessages;
     }
 }
 

@@ -212,7 +212,8 @@ inline size_t CountTokens(const char* d, size_t n)
             memcpy(&w, d + i, 8);
             const uint64_t blank = zeroBytes(w ^ 0x2020202020202020ULL) | zeroBytes(w ^ 0x0909090909090909ULL);
             const uint64_t starts = ~blank & kHigh & ((blank << 8) | previousBlank);
-            count += static_cast<size_t>(__builtin_popcountll(starts));
+            // The 0/1 bytes summed by one multiply (no popcount instruction is assumed).
+            count += static_cast<size_t>(((starts >> 7) * 0x0101010101010101ULL) >> 56);
             previousBlank = blank >> 56;
         }
     }
@@ -491,13 +492,13 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
 namespace objread
 {
 // A group's control points, each one (vertex, texture coordinate, normal), with the entry of
-// its texture coordinate (-1 none), the distinct coordinates and each corner's point.
+// its texture coordinate (-1 none) among the uvCount points that have one. Each corner's point
+// replaces its vertex number in the read's corner list.
 struct ObjGroupPoints
 {
     ZHookVector<CornerKey> points;
     ZHookVector<int> pointUV;
-    ZHookVector<ZgeVector2> uvList;
-    ZHookVector<int> cornerPoint;
+    int uvCount = 0;
 };
 } // namespace objread
 
@@ -1137,22 +1138,17 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
     ObjMap<CornerKey, int, CornerKeyHash> crowded;
     ZHookVector<CornerKey>& points = out.points;
     ZHookVector<int>& pointUV = out.pointUV;
-    ZHookVector<ZgeVector2>& uvList = out.uvList;
-    ZHookVector<int>& cornerPoint = out.cornerPoint;
-    // The control point of each corner, in the order the faces are walked here and below.
-    cornerPoint.reserve(g.cornerCount);
     // A group has at most one control point per corner: reserved at that bound, the lists
     // never move, and the pages past what is used are never touched.
     nextOf.reserve(g.cornerCount);
     points.reserve(g.cornerCount);
     pointUV.reserve(g.cornerCount);
-    uvList.reserve(g.cornerCount + 1);
     for (int fi : g.faceIndex)
     {
         const ObjFace& face = s.faces[fi];
         for (int k = 0; k < face.count; ++k)
         {
-            const ObjCorner& c = s.corners[face.first + k];
+            ObjCorner& c = s.corners[face.first + k];
             const CornerKey key{c.v, c.t, c.n};
             const bool isCrowded = firstOf[c.v] < -1;
             const int head = isCrowded ? -2 - firstOf[c.v] : firstOf[c.v];
@@ -1175,10 +1171,11 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
                 else if (walked >= kShortChain)
                     for (int e = point; e >= 0; e = nextOf[e]) crowded.emplace(points[e], e);
                 firstOf[c.v] = isCrowded || walked >= kShortChain ? -2 - point : point;
-                pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
-                if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
+                pointUV.push_back(c.t >= 0 ? out.uvCount++ : -1);
             }
-            cornerPoint.push_back(point);
+            // The corner's numbers are not needed again: its point takes the vertex's place,
+            // for the walk that adds the polygons (no list of a number per corner is made).
+            c.v = point;
         }
     }
     for (const CornerKey& point : points) firstOf[point.v] = -1;
@@ -1194,8 +1191,6 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
     CollectPoints(g, firstOf, collected);
     const ZHookVector<CornerKey>& points = collected.points;
     const ZHookVector<int>& pointUV = collected.pointUV;
-    ZHookVector<ZgeVector2>& uvList = collected.uvList;
-    const ZHookVector<int>& cornerPoint = collected.cornerPoint;
     ZVyxMesh* mesh = r.mManager->CreateMesh();
     ZVyxObjectName nodeName(g.name);
     r.mRenaming.Rename(nodeName);
@@ -1221,11 +1216,11 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
     // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
     int noUV = -1;
     int* uvIndices = nullptr; // one per corner, written as the polygons are added
-    if (!uvList.empty())
+    if (collected.uvCount > 0)
     {
         for (int u : pointUV)
-            if (u < 0) noUV = static_cast<int>(uvList.size());
-        if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
+            if (u < 0) noUV = collected.uvCount;
+        const int uvCount = collected.uvCount + (noUV >= 0 ? 1 : 0);
         mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
         ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
         // Sized once and filled in place: every corner has an index.
@@ -1236,8 +1231,17 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
             return Fail("out of memory");
         }
         uvIndices = uvElement->GetIndexArray().Data();
-        uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
-        for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
+        // The distinct coordinates in the order of their points, straight from the read's list.
+        ZDynamicArrayTemplate<ZgeVector2>& uvArray = uvElement->GetDirectArray();
+        if (uvArray.SetCount(uvCount) != uvCount)
+        {
+            r.mManager->DestroyNode(node, false);
+            r.mManager->DestroyNodeAttribute(mesh);
+            return Fail("out of memory");
+        }
+        for (size_t i = 0; i < points.size(); ++i)
+            if (pointUV[i] >= 0) uvArray[pointUV[i]] = s.uvs[points[i].t];
+        if (noUV >= 0) uvArray[noUV] = ZgeVector2(0.0, 0.0);
     }
     // The mesh's materials and textures by their index in it, found by a lookup: a group may use
     // thousands of them.
@@ -1300,7 +1304,8 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
         mesh->BeginPolygon(materialIndex, textureIndex, -1);
         for (int k = 0; k < face.count; ++k)
         {
-            const int point = cornerPoint[walked++];
+            const int point = s.corners[face.first + k].v;
+            ++walked;
             if (uvIndices) uvIndices[walked - 1] = pointUV[point] >= 0 ? pointUV[point] : noUV;
             mesh->AddPolygon(point);
         }

@@ -327,6 +327,25 @@ TEST_F(ObjReader, UVsAreKeptWithoutAnyTexture)
     const ZgeVector2 uv = mesh->GetTextureUV()[mesh->GetTextureUVIndex(0, 0)];
     EXPECT_EQ(uv[0], 0.25);
     EXPECT_EQ(uv[1], 0.5);
+
+    // Every corner's coordinate, a face without any taking (0, 0), shared points included.
+    mScene->Clear();
+    ASSERT_TRUE(ReadText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.5\nvt 1 0\nvt 0 1\n"
+                         "f 1/1 2/2 3/3\nf 1 3 2\nf 2/3 1/2 3/1\nf 1/1 2/2 3/3\n"));
+    mesh = MeshOf(Top(0));
+    ASSERT_TRUE(mesh && mesh->GetPolygonCount() == 4);
+    const double kExpected[4][3][2] = {{{0.25, 0.5}, {1, 0}, {0, 1}},
+                                       {{0, 0}, {0, 0}, {0, 0}},
+                                       {{0, 1}, {1, 0}, {0.25, 0.5}},
+                                       {{0.25, 0.5}, {1, 0}, {0, 1}}};
+    for (int p = 0; p < 4; ++p)
+        for (int k = 0; k < 3; ++k)
+        {
+            const ZgeVector2 at = mesh->GetTextureUV()[mesh->GetTextureUVIndex(p, k)];
+            EXPECT_EQ(at[0], kExpected[p][k][0]) << p << " " << k;
+            EXPECT_EQ(at[1], kExpected[p][k][1]) << p << " " << k;
+        }
+    EXPECT_EQ(mesh->GetPolygonVertex(3, 1), mesh->GetPolygonVertex(0, 1));
 }
 
 TEST_F(ObjReader, MaterialsAcrossCaseAndIllumination)

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +25,26 @@ namespace
 constexpr size_t kMediaBytes = size_t(100) << 20;
 constexpr double kMediaLimit = 200.0 * (1 << 20);
 
+// The folder and everything in it (the 100 MB source, the scenes and what was extracted) go
+// when the program ends.
+struct MediaFolderRemoval
+{
+    std::string folder;
+    ~MediaFolderRemoval()
+    {
+        if (!folder.empty())
+            nftw(folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return std::remove(path); }, 16,
+                 FTW_DEPTH | FTW_PHYS);
+    }
+} gMediaFolderRemoval;
+
 std::string MediaBenchFolder()
 {
     static const std::string folder = []
     {
         std::string made = benchtemp::Path("media");
         mkdir(made.c_str(), 0700);
+        gMediaFolderRemoval.folder = made;
         return made;
     }();
     return folder;
@@ -129,6 +144,7 @@ static void BM_ExtractMedia(benchmark::State& state)
                                     if (!made) state.SkipWithError("nothing extracted");
                                 });
     std::remove(extracted.c_str());
+    std::remove(scene.c_str());
 }
 BENCHMARK(BM_ExtractMedia)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -11,6 +11,7 @@
 #include <tiny_obj_loader.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,12 +63,19 @@ bool TinyParse(const std::string& path)
     return tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), folder.c_str());
 }
 
+// The sample folder: $VYX_SAMPLES_DIR when set, else the tests' folder of the build.
+std::string ObjSamplesDir()
+{
+    const char* env = std::getenv("VYX_SAMPLES_DIR");
+    return env && *env ? env : VYX_BENCH_SAMPLES_DIR;
+}
+
 void ReadBesideTiny(benchmark::State& state, const std::string& path)
 {
     const double bytes = gridbench::FileBytes(path);
     if (bytes == 0.0)
     {
-        state.SkipWithError("no input file");
+        state.SkipWithError(("no input file " + path + " (set VYX_SAMPLES_DIR)").c_str());
         return;
     }
     const double tiny = benchlimit::BestRate([&] { benchmark::DoNotOptimize(TinyParse(path)); }, bytes, 2);
@@ -82,14 +90,14 @@ BENCHMARK(BM_ObjReadMillionBesideTinyobjloader)->Iterations(2)->Unit(benchmark::
 
 void BM_ObjReadEgnaroBesideTinyobjloader(benchmark::State& state)
 {
-    ReadBesideTiny(state, std::string(VYX_BENCH_SAMPLES_DIR) + "/obj/animal3D_egnaro/egnaro_mesh.obj");
+    ReadBesideTiny(state, ObjSamplesDir() + "/obj/animal3D_egnaro/egnaro_mesh.obj");
 }
 BENCHMARK(BM_ObjReadEgnaroBesideTinyobjloader)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A small file: the fixed cost of a read shows beside the parse of a few lines.
 void BM_ObjReadCubeBesideTinyobjloader(benchmark::State& state)
 {
-    ReadBesideTiny(state, std::string(VYX_BENCH_SAMPLES_DIR) + "/obj/tinyobjloader/cube.obj");
+    ReadBesideTiny(state, ObjSamplesDir() + "/obj/tinyobjloader/cube.obj");
 }
 BENCHMARK(BM_ObjReadCubeBesideTinyobjloader)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

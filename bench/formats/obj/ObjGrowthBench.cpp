@@ -4,6 +4,8 @@
 #include "ReadGrowth.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
 
+#include <cstdio>
+
 namespace
 {
 using namespace readgrowth;
@@ -38,6 +40,11 @@ const Format kObjMaterials{"materials.obj",
                                       Repeated(n, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; });
                            },
                            ReadObjGrowth, 10000, 2048};
+// The library the materials file writes beside it goes when the program ends.
+struct RemoveObjGrowthLibrary
+{
+    ~RemoveObjGrowthLibrary() { std::remove((benchtemp::Path("growth.materials.obj") + ".mtl").c_str()); }
+} gRemoveObjGrowthLibrary;
 } // namespace
 
 VYX_READ_GROWTH(ObjGroups, kObjGroups);

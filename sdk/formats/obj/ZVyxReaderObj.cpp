@@ -212,7 +212,8 @@ inline size_t CountTokens(const char* d, size_t n)
             memcpy(&w, d + i, 8);
             const uint64_t blank = zeroBytes(w ^ 0x2020202020202020ULL) | zeroBytes(w ^ 0x0909090909090909ULL);
             const uint64_t starts = ~blank & kHigh & ((blank << 8) | previousBlank);
-            count += static_cast<size_t>(__builtin_popcountll(starts));
+            // The 0/1 bytes summed by one multiply (no popcount instruction is assumed).
+            count += static_cast<size_t>(((starts >> 7) * 0x0101010101010101ULL) >> 56);
             previousBlank = blank >> 56;
         }
     }
@@ -286,6 +287,27 @@ struct CornerKeyHash
         return std::hash<uint64_t>()((uint64_t(uint32_t(k.v)) << 32 | uint32_t(k.t)) * 0x9E3779B97F4A7C15ull ^ uint32_t(k.n));
     }
 };
+
+// A face normal made by the read, by its exact value: faces of one plane (or none, as a face of
+// one repeated corner) share one normal, so their corners on one vertex share a point.
+struct MadeNormalKey
+{
+    uint64_t x, y, z;
+    bool operator==(const MadeNormalKey&) const = default;
+};
+struct MadeNormalKeyHash
+{
+    size_t operator()(const MadeNormalKey& k) const
+    {
+        return std::hash<uint64_t>()((k.x * 0x9E3779B97F4A7C15ull ^ k.y) * 0x9E3779B97F4A7C15ull ^ k.z);
+    }
+};
+inline MadeNormalKey MadeNormalKeyOf(const ZgeTVector& n)
+{
+    // + 0.0 makes a negative zero the same key as zero.
+    return MadeNormalKey{std::bit_cast<uint64_t>(n[0] + 0.0), std::bit_cast<uint64_t>(n[1] + 0.0),
+                         std::bit_cast<uint64_t>(n[2] + 0.0)};
+}
 
 ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
 {
@@ -470,13 +492,13 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
 namespace objread
 {
 // A group's control points, each one (vertex, texture coordinate, normal), with the entry of
-// its texture coordinate (-1 none), the distinct coordinates and each corner's point.
+// its texture coordinate (-1 none) among the uvCount points that have one. Each corner's point
+// replaces its vertex number in the read's corner list.
 struct ObjGroupPoints
 {
     ZHookVector<CornerKey> points;
     ZHookVector<int> pointUV;
-    ZHookVector<ZgeVector2> uvList;
-    ZHookVector<int> cornerPoint;
+    int uvCount = 0;
 };
 } // namespace objread
 
@@ -573,13 +595,15 @@ void ZObjReadPass::Note(std::initializer_list<const char*> parts)
     for (const char* part : parts) r.mMessageText += part;
 }
 
+// The read stops: the status names the line and the cause, and so does the message text.
 bool ZObjReadPass::Fail(const char* what)
 {
-    r.mStatus.SetErrorCode(ZVyxReaderObj::eFileCorrupted);
-    r.mMessageText += "Line ";
-    r.mMessageText += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
-    r.mMessageText += ": ";
-    r.mMessageText += what;
+    ZString cause("Line ");
+    cause += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
+    cause += ": ";
+    cause += what;
+    r.mStatus.SetErrorCodeWithText(ZVyxReaderObj::eFileCorrupted, cause);
+    r.mMessageText += cause;
     r.mMessageText += "\n";
     return false;
 }
@@ -1035,6 +1059,7 @@ bool ZObjReadPass::BuildScene(bool referenceNode)
 void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
 {
     ObjMap<int, int> slots;
+    ObjMap<MadeNormalKey, int, MadeNormalKeyHash> madeNormals;
     ZHookVector<ZgeTVector> sums;
     ZHookVector<char> missing;
     size_t at = 0;
@@ -1054,8 +1079,9 @@ void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
             if (group == 0)
             {
                 if (face.allNormals) continue;
-                s.normals.push_back(fn);
-                for (int k = 0; k < face.count; ++k) c[k].n = static_cast<int>(s.normals.size()) - 1;
+                const auto made = madeNormals.emplace(MadeNormalKeyOf(fn), static_cast<int>(s.normals.size()));
+                if (made.second) s.normals.push_back(fn);
+                for (int k = 0; k < face.count; ++k) c[k].n = made.first->second;
                 continue;
             }
             for (int k = 0; k < face.count; ++k)
@@ -1112,22 +1138,17 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
     ObjMap<CornerKey, int, CornerKeyHash> crowded;
     ZHookVector<CornerKey>& points = out.points;
     ZHookVector<int>& pointUV = out.pointUV;
-    ZHookVector<ZgeVector2>& uvList = out.uvList;
-    ZHookVector<int>& cornerPoint = out.cornerPoint;
-    // The control point of each corner, in the order the faces are walked here and below.
-    cornerPoint.reserve(g.cornerCount);
     // A group has at most one control point per corner: reserved at that bound, the lists
     // never move, and the pages past what is used are never touched.
     nextOf.reserve(g.cornerCount);
     points.reserve(g.cornerCount);
     pointUV.reserve(g.cornerCount);
-    uvList.reserve(g.cornerCount + 1);
     for (int fi : g.faceIndex)
     {
         const ObjFace& face = s.faces[fi];
         for (int k = 0; k < face.count; ++k)
         {
-            const ObjCorner& c = s.corners[face.first + k];
+            ObjCorner& c = s.corners[face.first + k];
             const CornerKey key{c.v, c.t, c.n};
             const bool isCrowded = firstOf[c.v] < -1;
             const int head = isCrowded ? -2 - firstOf[c.v] : firstOf[c.v];
@@ -1150,10 +1171,11 @@ void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, O
                 else if (walked >= kShortChain)
                     for (int e = point; e >= 0; e = nextOf[e]) crowded.emplace(points[e], e);
                 firstOf[c.v] = isCrowded || walked >= kShortChain ? -2 - point : point;
-                pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
-                if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
+                pointUV.push_back(c.t >= 0 ? out.uvCount++ : -1);
             }
-            cornerPoint.push_back(point);
+            // The corner's numbers are not needed again: its point takes the vertex's place,
+            // for the walk that adds the polygons (no list of a number per corner is made).
+            c.v = point;
         }
     }
     for (const CornerKey& point : points) firstOf[point.v] = -1;
@@ -1169,8 +1191,6 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
     CollectPoints(g, firstOf, collected);
     const ZHookVector<CornerKey>& points = collected.points;
     const ZHookVector<int>& pointUV = collected.pointUV;
-    ZHookVector<ZgeVector2>& uvList = collected.uvList;
-    const ZHookVector<int>& cornerPoint = collected.cornerPoint;
     ZVyxMesh* mesh = r.mManager->CreateMesh();
     ZVyxObjectName nodeName(g.name);
     r.mRenaming.Rename(nodeName);
@@ -1196,11 +1216,11 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
     // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
     int noUV = -1;
     int* uvIndices = nullptr; // one per corner, written as the polygons are added
-    if (!uvList.empty())
+    if (collected.uvCount > 0)
     {
         for (int u : pointUV)
-            if (u < 0) noUV = static_cast<int>(uvList.size());
-        if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
+            if (u < 0) noUV = collected.uvCount;
+        const int uvCount = collected.uvCount + (noUV >= 0 ? 1 : 0);
         mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
         ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
         // Sized once and filled in place: every corner has an index.
@@ -1211,8 +1231,17 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
             return Fail("out of memory");
         }
         uvIndices = uvElement->GetIndexArray().Data();
-        uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
-        for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
+        // The distinct coordinates in the order of their points, straight from the read's list.
+        ZDynamicArrayTemplate<ZgeVector2>& uvArray = uvElement->GetDirectArray();
+        if (uvArray.SetCount(uvCount) != uvCount)
+        {
+            r.mManager->DestroyNode(node, false);
+            r.mManager->DestroyNodeAttribute(mesh);
+            return Fail("out of memory");
+        }
+        for (size_t i = 0; i < points.size(); ++i)
+            if (pointUV[i] >= 0) uvArray[pointUV[i]] = s.uvs[points[i].t];
+        if (noUV >= 0) uvArray[noUV] = ZgeVector2(0.0, 0.0);
     }
     // The mesh's materials and textures by their index in it, found by a lookup: a group may use
     // thousands of them.
@@ -1275,7 +1304,8 @@ bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& f
         mesh->BeginPolygon(materialIndex, textureIndex, -1);
         for (int k = 0; k < face.count; ++k)
         {
-            const int point = cornerPoint[walked++];
+            const int point = s.corners[face.first + k].v;
+            ++walked;
             if (uvIndices) uvIndices[walked - 1] = pointUV[point] >= 0 ? pointUV[point] : noUV;
             mesh->AddPolygon(point);
         }

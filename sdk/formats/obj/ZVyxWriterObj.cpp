@@ -1,6 +1,7 @@
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -10,7 +11,9 @@
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -62,6 +65,32 @@ ZgeAffineMatrix ObjMeshToWorld(ZVyxNode* node)
     return node->GetGlobalFromDefaultTake(0) * offset;
 }
 
+// A stream's bytes written and synced, so that naming its file cannot fail at a write.
+bool ObjFlushToDisk(FILE* f)
+{
+    return !f || (fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0);
+}
+
+// A second name for the file at path, hidden beside it as a save's temporary (a stale one is
+// cleaned by the next save of that target), from which it is put back if the save fails after
+// a new file took its name; empty when it could not be made.
+std::string ObjKeepOldFile(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        std::string kept = folder + "." + name + ".XXXXXX" + vyxplatform::kTempFileSuffix;
+        const int fd = mkostemps(kept.data(), int(sizeof vyxplatform::kTempFileSuffix - 1), O_CLOEXEC);
+        if (fd < 0) return std::string();
+        close(fd);
+        unlink(kept.c_str());
+        if (link(path.c_str(), kept.c_str()) == 0) return kept;
+        if (errno != EEXIST) return std::string();
+    }
+    return std::string();
+}
 } // namespace
 
 ZVyxWriterObj::ZVyxWriterObj(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
@@ -108,9 +137,17 @@ bool ZVyxWriterObj::FileClose()
     bool ok = true;
     if (mObj.Stream())
     {
+        // Every byte of the set reaches the disk before any file takes its name: a write that
+        // fails at the OBJ's last bytes leaves no new file beside the old ones.
+        if (!mFailed && (!ObjFlushToDisk(mObj.Stream()) || !ObjFlushToDisk(mMtl.Stream()))) mFailed = true;
         // Side files take their names before the OBJ that refers to them: a save stopped in
-        // between leaves whole files, the old OBJ among them.
+        // between leaves whole files, the old OBJ among them. A later failure puts back what
+        // this save named.
+        ZHookVector<ZString> placed;
         for (int i = 0; !mFailed && i < mTextureCopies.GetCount(); ++i)
+        {
+            struct stat info;
+            const bool existed = lstat(mTextureCopies[i]->GetTarget(), &info) == 0;
             if (!mTextureCopies[i]->Place())
             {
                 mMessageText += "Error writing texture file \"";
@@ -118,7 +155,19 @@ bool ZVyxWriterObj::FileClose()
                 mMessageText += "\".\n";
                 mFailed = true;
             }
-        if (!mFailed && mMtl.Stream() && !mMtl.Commit()) mFailed = true;
+            else if (!existed)
+                placed.push_back(mTextureCopies[i]->GetTarget());
+        }
+        std::string oldMtl;
+        bool hadMtl = false, mtlNamed = false;
+        if (!mFailed && mMtl.Stream())
+        {
+            struct stat info;
+            hadMtl = lstat(mMtlTarget, &info) == 0;
+            if (hadMtl) oldMtl = ObjKeepOldFile(mMtlTarget.Buffer());
+            mtlNamed = mMtl.Commit();
+            if (!mtlNamed) mFailed = true;
+        }
         if (mFailed)
         {
             mObj.Abort();
@@ -126,10 +175,20 @@ bool ZVyxWriterObj::FileClose()
         }
         else if (!mObj.Commit())
             ok = false;
-        if (!ok) mStatus.SetErrorCode(eFileNotCreated);
+        if (!ok)
+        {
+            mStatus.SetErrorCode(eFileNotCreated);
+            if (mtlNamed && !oldMtl.empty())
+                rename(oldMtl.c_str(), mMtlTarget);
+            else if (mtlNamed && !hadMtl)
+                unlink(mMtlTarget);
+            for (const ZString& target : placed) unlink(target);
+        }
+        if (!oldMtl.empty()) unlink(oldMtl.c_str()); // gone already when put back
     }
     DropSideFiles();
     mPath = "";
+    mMtlTarget = "";
     return ok;
 }
 
@@ -238,6 +297,7 @@ bool ZVyxWriterObj::CreateMaterialFile()
     FILE* f = mMtl.Begin(target);
     if (!f) return false;
     mMtlName = name;
+    mMtlTarget = target;
     PutText(f, "# \n# Rollcrest material file\n# Created with Veltrix VYX\n# \n");
     return true;
 }

@@ -2,9 +2,9 @@
 // The OBJ writer: every mesh node (NURBS and patches triangulated) as a group of global vertices,
 // texture coordinates, normals and faces, with an MTL material library beside the file when
 // any geometry carries materials or textures. Every file of a save is written under a temporary
-// and takes its name only in FileClose, once all were written: texture copies first, then the
-// MTL, then the OBJ. A failed save leaves the old files; the scene handed to Write is not
-// changed.
+// and takes its name only in FileClose, once all were written and synced: texture copies first,
+// then the MTL, then the OBJ; a failure after some took their names puts the old ones back. A
+// failed save leaves the old files; the scene handed to Write is not changed.
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/obj/ZStreamOptionsObj.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
@@ -70,6 +70,7 @@ private:
     vyxplatform::AtomicFileWriter mMtl;
     ZString mPath;
     ZString mMtlName;
+    ZString mMtlTarget;
     bool mForceTriangulation = false;
     bool mEvaluateDeformations = true;
     bool mWriteHidden = true;

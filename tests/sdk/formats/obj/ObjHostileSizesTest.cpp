@@ -106,3 +106,28 @@ TEST_F(ObjHostileSizes, RepeatedTriplesOfACrowdedVertexShareTheirPoint)
             EXPECT_EQ(mesh->GetPolygonVertex(p + 40, c), mesh->GetPolygonVertex(p, c)) << p << " " << c;
 }
 } // namespace
+
+namespace
+{
+// A face of one repeated corner, a thousand times: one control point whatever the corner form,
+// with or without a smoothing group (a normal made per face must not make a point per face).
+TEST_F(ObjHostileSizes, AFaceOfOneRepeatedCornerSharesItsPoint)
+{
+    for (const std::string smoothing : {"", "s 1\n"})
+        for (const std::string corner : {"1", "1/1", "1//1", "1/1/1"})
+        {
+            SCOPED_TRACE(smoothing + corner);
+            mScene->Clear();
+            Spill(PathOf("r.obj"), "v 0 0 0\nvt 0 0\nvn 0 0 1\n" + smoothing +
+                                       ObjRepeated(1000, [&](int) { return "f " + corner + " " + corner + " " + corner + "\n"; }));
+            ZVyxReaderObj reader(mManager);
+            ZStreamOptionsObj options;
+            options.SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode, 0);
+            ASSERT_TRUE(reader.FileOpen(PathOf("r.obj").c_str()) && reader.Read(mScene, &options));
+            ZVyxMesh* mesh = MeshOf(Top(0));
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetPolygonCount(), 1000);
+            EXPECT_EQ(mesh->GetControlPointCount(), 1);
+        }
+}
+} // namespace

@@ -29,6 +29,7 @@ protected:
         reader.GetMessageText(text);
         mMessages = text.Buffer();
         mStatus = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText();
         return ok;
     }
     bool ReadText(const std::string& obj, const std::string& mtl = "")
@@ -55,6 +56,7 @@ protected:
     }
     std::string mMessages;
     int mStatus = 0;
+    std::string mStatusText;
 };
 
 bool Near(double a, double b)
@@ -325,6 +327,25 @@ TEST_F(ObjReader, UVsAreKeptWithoutAnyTexture)
     const ZgeVector2 uv = mesh->GetTextureUV()[mesh->GetTextureUVIndex(0, 0)];
     EXPECT_EQ(uv[0], 0.25);
     EXPECT_EQ(uv[1], 0.5);
+
+    // Every corner's coordinate, a face without any taking (0, 0), shared points included.
+    mScene->Clear();
+    ASSERT_TRUE(ReadText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.5\nvt 1 0\nvt 0 1\n"
+                         "f 1/1 2/2 3/3\nf 1 3 2\nf 2/3 1/2 3/1\nf 1/1 2/2 3/3\n"));
+    mesh = MeshOf(Top(0));
+    ASSERT_TRUE(mesh && mesh->GetPolygonCount() == 4);
+    const double kExpected[4][3][2] = {{{0.25, 0.5}, {1, 0}, {0, 1}},
+                                       {{0, 0}, {0, 0}, {0, 0}},
+                                       {{0, 1}, {1, 0}, {0.25, 0.5}},
+                                       {{0.25, 0.5}, {1, 0}, {0, 1}}};
+    for (int p = 0; p < 4; ++p)
+        for (int k = 0; k < 3; ++k)
+        {
+            const ZgeVector2 at = mesh->GetTextureUV()[mesh->GetTextureUVIndex(p, k)];
+            EXPECT_EQ(at[0], kExpected[p][k][0]) << p << " " << k;
+            EXPECT_EQ(at[1], kExpected[p][k][1]) << p << " " << k;
+        }
+    EXPECT_EQ(mesh->GetPolygonVertex(3, 1), mesh->GetPolygonVertex(0, 1));
 }
 
 TEST_F(ObjReader, MaterialsAcrossCaseAndIllumination)
@@ -362,7 +383,10 @@ TEST_F(ObjReader, OpacityIsReadByItsMeaning)
                  {"newmtl m\nd 0.25\nTr 0.9\n", 0.25},
                  {ownHeader + "\nnewmtl m\nKa 0 0 0\nTr 0.25\n", 0.25},
                  {ownHeader + "\nnewmtl m\nd 0.25\nTr 0.750000\n", 0.25},
-                 {"newmtl m\nKd 1 1 1\n", 1.0}};
+                 {"newmtl m\nKd 1 1 1\n", 1.0},
+                 // Fully transparent: "d 0" is an opacity like any other, and still wins over "Tr".
+                 {"newmtl m\nd 0\n", 0.0},
+                 {"newmtl m\nd 0\nTr 0.5\n", 0.0}};
     for (const auto& row : kRows)
     {
         mScene->Clear();
@@ -422,11 +446,23 @@ TEST_F(ObjReader, StatementLengthIsBounded)
 
 TEST_F(ObjReader, MalformedNumbersFailTheRead)
 {
-    for (const char* text : {"v 1 2\n", "vn 1\n", "vt\n", "vp x\n"})
+    // The status says the line and the cause, not only "File is corrupted".
+    const struct
+    {
+        const char* text;
+        const char* status;
+    } kRows[] = {{"v 1 2\n", "Line 1: a vertex needs three numbers"},
+                 {"vn 1\n", "Line 1: a normal needs three numbers"},
+                 {"vt\n", "Line 1: a texture coordinate needs a number"},
+                 {"vp x\n", "Line 1: a parameter vertex needs a number"},
+                 {"v 0 0 0\n# two\n\nv 1\n", "Line 4: a vertex needs three numbers"}};
+    for (const auto& row : kRows)
     {
         mScene->Clear();
-        EXPECT_FALSE(ReadText(text)) << text;
-        EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted) << text;
+        EXPECT_FALSE(ReadText(row.text)) << row.text;
+        EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted) << row.text;
+        EXPECT_EQ(mStatusText, row.status) << row.text;
+        EXPECT_NE(mMessages.find(std::string(row.status) + "\n"), std::string::npos) << mMessages;
     }
 }
 

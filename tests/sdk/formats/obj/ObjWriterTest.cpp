@@ -6,7 +6,11 @@
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 #include "tests/support/SaveFaults.h"
 
+#include "platform/Folders.h"
+
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,6 +261,104 @@ TEST_F(ObjWriter, ARelativeNameKeepsTheMaterialFileAndTexturesBesideTheFile)
     const FileSet home = ReadFileSet(PathOf(""));
     EXPECT_FALSE(home.count("w\\geometry.mtl") || home.count("geometry.mtl") || home.count("w\\geometry.obj"))
         << Describe(home);
+}
+
+// A textured cube saved as out/scene.obj, its MTL and a 16-byte texture beside it.
+class ObjWriterSet : public ObjWriter
+{
+protected:
+    void SetUp() override
+    {
+        ObjWriter::SetUp();
+        ASSERT_EQ(mkdir(PathOf("out").c_str(), 0700), 0);
+        Spill(PathOf("skin.png"), "PNG 16 bytes....");
+        ZVyxMesh* m = AddCube("box", true);
+        m->InitMaterialIndices(eALL_SAME);
+        m->AddMaterial(Material("Skin", 1, 1, 1), 0);
+        m->InitTextureIndices(eALL_SAME);
+        m->AddTexture(Texture("skin", PathOf("skin.png")), 0);
+    }
+    bool Save() { return WriteScene("out/scene.obj") != ""; }
+    const FileSet kOldSet{{"scene.obj", "old obj"}, {"scene.mtl", "old mtl"}};
+};
+
+// Under a file-size limit one byte short of the OBJ every other file fits: the save fails at
+// the OBJ's last bytes, before any file of the set takes its name (a rename ends the child
+// with 3, as if the save were killed there).
+TEST_F(ObjWriterSet, ASaveRefusedAtTheObjsLastBytesNamesNoFile)
+{
+    ASSERT_TRUE(Save());
+    const FileSet made = ReadFileSet(PathOf("out"));
+    ASSERT_EQ(made.size(), 3u) << Describe(made);
+    const rlim_t obj = made.at("scene.obj").size();
+    ASSERT_GT(obj, made.at("scene.mtl").size() + 1);
+    ASSERT_GT(obj, made.at("skin.png").size() + 1);
+    WriteFileSet(PathOf("out"), kOldSet);
+    const auto saveStoppedAtARename = [&] {
+        vyxplatform::SetAtomicRenameFunction([](const char*, const char*) -> int { _exit(3); });
+        return Save();
+    };
+    EXPECT_EQ(SaveInChild(saveStoppedAtARename, obj - 1), 1);
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), kOldSet);
+}
+
+// The OBJ's own rename fails after the texture and the MTL took their names: both are put
+// back, the old MTL with its contents, and a new MTL where none was is taken away.
+TEST_F(ObjWriterSet, ALateFailurePutsBackWhatWasNamed)
+{
+    vyxplatform::SetAtomicRenameFunction([](const char* from, const char* to) {
+        const size_t n = std::strlen(to);
+        return n > 4 && std::strcmp(to + n - 4, ".obj") == 0 ? -1 : std::rename(from, to);
+    });
+    for (const FileSet& old : {kOldSet, FileSet{{"scene.obj", "old obj"}}})
+    {
+        SCOPED_TRACE(Describe(old));
+        WriteFileSet(PathOf("out"), old);
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(mStatus, ZVyxWriter::eFileNotCreated);
+        EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), old);
+    }
+    vyxplatform::SetAtomicRenameFunction(nullptr);
+    // No hidden name left either (the old MTL's second name among them).
+    std::string hidden;
+    if (DIR* dir = opendir(PathOf("out").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] == '.' && std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+                hidden += std::string(entry->d_name) + " ";
+        closedir(dir);
+    }
+    EXPECT_EQ(hidden, "");
+}
+
+// The texture's copy was staged whole, but its final link fails (its hidden temporary is gone):
+// the save fails and names nothing.
+TEST_F(ObjWriterSet, ATextureThatCannotTakeItsNameFailsTheSave)
+{
+    vyxplatform::SetUnnamedTemporariesAllowed(false);
+    WriteFileSet(PathOf("out"), kOldSet);
+    ZVyxWriterObj writer(mManager);
+    ZStreamOptionsObj options;
+    ASSERT_TRUE(writer.FileCreate(PathOf("out/scene.obj").c_str()));
+    ASSERT_TRUE(writer.Write(mScene, &options));
+    int removed = 0;
+    if (DIR* dir = opendir(PathOf("out").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (std::strncmp(entry->d_name, ".skin.png.", 10) == 0)
+                removed += unlink(PathOf(std::string("out/") + entry->d_name).c_str()) == 0;
+        closedir(dir);
+    }
+    vyxplatform::SetUnnamedTemporariesAllowed(true);
+    ASSERT_EQ(removed, 1);
+    EXPECT_FALSE(writer.FileClose());
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
+    ZString messages;
+    writer.GetMessageText(messages);
+    EXPECT_NE(std::string(messages.Buffer()).find("Error writing texture file \"" + PathOf("out/skin.png") + "\"."),
+              std::string::npos)
+        << messages.Buffer();
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), kOldSet);
 }
 
 TEST_F(ObjWriter, ASaveIsWholeOrAbsentUnderFaults)

@@ -123,6 +123,7 @@ struct ZColladaController
     ZHookVector<ZHookVector<ZColladaInfluence>> influences; // by joint
     int pointCount = 0;
     ZHookVector<DaeText> targets; // morph target geometry ids
+    bool offsets = false;         // targets hold offsets from the base (RELATIVE), not points
     ZHookVector<double> weights;
     DaeText weightsId;
 };

@@ -310,10 +310,13 @@ bool ZColladaReadState::ReadCamera(xmlNode* element, ZVyxCamera* target)
             return false;
         }
         double xfov = -1.0, yfov = -1.0;
+        // A lone xfov is the camera's (horizontal) field of view, and so are its keys; beside a
+        // yfov it is the horizontal one of two.
+        const bool lone = !DaeFindChild(projection, "yfov");
         for (xmlNode* p = DaeFirstElement(projection->children); p; p = DaeNextElement(p))
         {
             if (!target && (DaeIsNamed(p, "xfov") || DaeIsNamed(p, "yfov")))
-                AddTarget(id, p, DaeIsNamed(p, "xfov") ? ZColladaTarget::eFieldOfViewX : ZColladaTarget::eFieldOfView, 0, nullptr);
+                AddTarget(id, p, DaeIsNamed(p, "xfov") && !lone ? ZColladaTarget::eFieldOfViewX : ZColladaTarget::eFieldOfView, 0, nullptr);
             const double value = LibraryNumber(p);
             if (DaeIsNamed(p, "xfov"))
                 xfov = value;

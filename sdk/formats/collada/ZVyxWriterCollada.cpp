@@ -128,9 +128,7 @@ bool ZVyxWriterCollada::FileCreate(const char* fileName)
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    std::string folder(fileName);
-    const size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) vyxplatform::MakeFolderPath(folder.substr(0, slash));
+    // A missing folder refuses the save, as every other writer does: a mistyped path makes no folders.
     mFile = ZNew<vyxplatform::AtomicFileWriter>();
     if (!mFile || !mFile->Begin(fileName))
     {

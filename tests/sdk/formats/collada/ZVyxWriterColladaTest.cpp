@@ -177,6 +177,15 @@ TEST_F(ColladaFrame, FailuresLeaveTheOldFile)
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
 }
 
+TEST_F(ColladaFrame, AMissingFolderIsRefusedNotMade)
+{
+    ZVyxWriterCollada writer(mManager);
+    EXPECT_FALSE(writer.FileCreate(PathOf("no/such/scene.dae").c_str()));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+    struct stat st = {};
+    EXPECT_NE(stat(PathOf("no").c_str(), &st), 0);
+}
+
 TEST_F(ColladaFrame, LogIsPrivate)
 {
     {

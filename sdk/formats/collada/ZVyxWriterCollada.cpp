@@ -205,6 +205,10 @@ bool ZVyxWriterCollada::Write(ZVyxScene* scene, ZStreamOptions* options)
     }
     xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     ZColladaBuilder builder(scene, *mLog, doc);
+    // Texture names relative to the working folder are written as the document's folder sees them.
+    const char* path = mPath.Buffer() ? mPath.Buffer() : "";
+    const char* slash = std::strrchr(path, '/');
+    builder.SetDocumentFolder(slash ? DaeText(path, static_cast<size_t>(slash - path) + 1) : DaeText());
     xmlNode* root = doc ? builder.Build(gClock ? gClock() : std::time(nullptr)) : nullptr;
     if (!root)
     {

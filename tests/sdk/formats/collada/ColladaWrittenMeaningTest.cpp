@@ -11,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <unistd.h>
+
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -233,5 +235,49 @@ TEST_F(ColladaMeaning, CameraAnglesKeepTheirMeaning)
     EXPECT_EQ(read->GetApertureMode(), ZVyxCamera::eHORIZONTAL_AND_VERTICAL);
     EXPECT_NEAR(read->GetDefaultFieldOfViewX(), 50.0, 1e-5);
     EXPECT_NEAR(read->GetDefaultFieldOfViewY(), 40.0, 1e-5);
+}
+
+// A texture named relative to the working folder is written so that the document finds it:
+// relative to the document's folder beneath it, else absolute; read back, it names the file.
+TEST_F(ColladaMeaning, RelativeTextureNamesFollowTheDocument)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"textures", "out/sub/maps"}) fs::create_directories(PathOf(folder));
+    vyxtest::Spill(PathOf("textures/wood.png"), "png");
+    vyxtest::Spill(PathOf("out/sub/maps/near.png"), "png");
+    ZVyxMesh* mesh = AddCube("Box");
+    mesh->CreateLayer();
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(eALL_SAME);
+    const char* const names[][2] = {{"wood", "textures/wood.png"}, {"near", "./out/sub/maps/near.png"}};
+    for (const auto& name : names)
+    {
+        ZVyxTexture* texture = mManager->CreateTexture(name[0]);
+        texture->SetFileName(name[1]);
+        texture->SetMaterialMode(1);
+        textures->GetDirectArray().Add(texture);
+    }
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(PathOf("").c_str()), 0);
+    const bool written = WriteScene("out/sub/geometry.dae");
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_TRUE(written);
+    ExpectValid();
+    const std::string home = fs::path(PathOf("")).lexically_normal().generic_string();
+    EXPECT_EQ(Text("//c:image[@id='wood-image']/c:init_from"), "file://" + home + "textures/wood.png");
+    EXPECT_EQ(Text("//c:image[@id='near-image']/c:init_from"), "maps/near.png");
+    // The textures the read makes follow the written ones in the manager.
+    const int before = mManager->GetTextureCount();
+    ASSERT_TRUE(ReadFile("out/sub/geometry.dae")) << AllMessages();
+    int found = 0;
+    for (int i = before; i < mManager->GetTextureCount(); ++i)
+    {
+        const std::string file = mManager->GetTexture(i)->GetFileName();
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fs::exists(file));
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
 }
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -127,7 +129,13 @@ TEST_F(ColladaGeometry, TextureWithoutMaterialGetsOneInTheDocumentOnly)
     textures->SetMappingMode(eALL_SAME);
     textures->GetDirectArray().Add(decal);
     const int materialsBefore = mManager->GetMaterialCount();
-    ASSERT_TRUE(WriteScene());
+    // Written from the document's folder, the relative name stays as it is.
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(PathOf("").c_str()), 0);
+    const bool written = WriteScene();
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_TRUE(written);
     ExpectValid();
     EXPECT_EQ(Text("//c:polygons/@material"), "decal-DIFFUSE-Material");
     EXPECT_EQ(Text("//c:material/@id"), "decal-DIFFUSE-Material");

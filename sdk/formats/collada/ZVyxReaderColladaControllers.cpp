@@ -383,7 +383,7 @@ bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZCo
         // Our writer names a target's geometry after the shape, with "-lib" after it.
         DaeText name = target;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "-lib") == 0) name.resize(name.size() - 4);
-        const int index = mesh->AddShape(shape, name.c_str());
+        const int index = mesh->AddShape(shape, ObjectName(name.c_str()).c_str());
         if (index < 0)
         {
             Message("ERROR: could not add shape " + target + " to mesh " + node->GetName());

@@ -117,7 +117,7 @@ bool ZColladaReadState::ReadImage(xmlNode* image)
     }
     DaeText name = DaeAttributeText(image, "name");
     if (name.empty()) name = id;
-    ZVyxTexture* texture = manager->CreateTexture(name.c_str());
+    ZVyxTexture* texture = manager->CreateTexture(ObjectName(name.c_str()).c_str());
     if (!texture) return false;
     DaeText relative;
     const DaeText file = DaeImageFileName(DaeText(DaeGetContent(init).Buffer()), folder, relative);
@@ -253,7 +253,7 @@ bool ZColladaReadState::ReadMaterial(xmlNode* element)
         return false;
     }
     ZColladaMaterial material;
-    material.material = manager->CreateMaterial(id.c_str());
+    material.material = manager->CreateMaterial(ObjectName(id.c_str()).c_str());
     if (!material.material) return false;
     ZVyxMaterial* from = effect->second.material;
     ZgeRGBVector color;

@@ -104,6 +104,12 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     raised->GetControlPoints()[1] = ZgeTVector(0, 4, 0, 0);
     ASSERT_GE(AddSkinnedTriangle()->AddShape(raised, "raised"), 0);
     write("skinmorph.dae");
+    ClearScene();
+    // Names of other scripts and with blanks, kept or escaped in ids and in the URLs to them.
+    AddTriangle("\xE8\x8A\x82\xE7\x82\xB9");
+    AddNode("B\xC3\xB8ne_\xC3\xA9");
+    AddNode("My Box:1");
+    write("names.dae");
 
     // What pycollada reads of each file, worked out from the scenes above.
     const std::vector<std::string> facts = {
@@ -126,6 +132,7 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
         "morph.dae morph Face-lib-morph at 1 blink-lib 0.000000 0.000000 0.000000 0.000000 4.000000 0.000000 0.000000 "
         "0.000000 0.000000",
         "skinmorph.dae morph Skin-lib-morph targets raised-lib",
+        "names.dae nodes 3", "names.dae geometry \xE8\x8A\x82\xE7\x82\xB9-lib points 3 first 0.000000 0.000000 0.000000",
         "skinmorph.dae morph Skin-lib-morph at 1 raised-lib 0.000000 0.000000 0.000000 0.000000 4.000000 0.000000 "
         "0.000000 0.000000 0.000000",
     };

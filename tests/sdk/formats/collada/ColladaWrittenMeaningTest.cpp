@@ -280,4 +280,50 @@ TEST_F(ColladaMeaning, RelativeTextureNamesFollowTheDocument)
     }
     EXPECT_EQ(found, 2);
 }
+
+// Letters of any script stay in ids and names; what an NCName cannot hold is escaped and the
+// reader gives every name back as it was.
+TEST_F(ColladaMeaning, NamesComeBackAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        const char* id;
+    } const cases[] = {
+        {"B\xC3\xB8ne_\xC3\xA9", "B\xC3\xB8ne_\xC3\xA9"},
+        {"\xE8\x8A\x82\xE7\x82\xB9", "\xE8\x8A\x82\xE7\x82\xB9"},
+        {"My Box", "My_x0020_Box"},
+        {"a-b:c", "a_x002D_b_x003A_c"},
+        {"1st", "_x0031_st"},
+        {"x_x0041_y", "x_x005F_x0041_y"},
+        {"Caf\xC3\xA9 #2", "Caf\xC3\xA9_x0020__x0023_2"},
+    };
+    ZVyxNode* parent = nullptr;
+    for (const Case& c : cases)
+    {
+        parent = AddNode(c.name, parent);
+        parent->SetNodeAttribute(mManager->CreateSkeleton());
+    }
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    ASSERT_TRUE(ReadFile()) << AllMessages();
+    ZVyxNode* node = mRead->GetRootNode();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Count(std::string("//c:node[@id='") + c.id + "' and @name='" + c.id + "']"), 1u);
+        ASSERT_EQ(node->GetChildCount(), 1);
+        node = node->GetChild(0);
+        EXPECT_STREQ(node->GetNameWithoutPrefix().Buffer(), c.name);
+    }
+    // A document without the writer's mark reads as before: each "_" a namespace mark, no
+    // escape decoded.
+    std::string text = vyxtest::Slurp(PathOf("scene.dae"));
+    const size_t mark = text.find("<extra>");
+    ASSERT_NE(mark, std::string::npos);
+    text.erase(mark, text.find("</extra>") + 8 - mark);
+    vyxtest::Spill(PathOf("unmarked.dae"), text);
+    ASSERT_TRUE(ReadFile("unmarked.dae")) << AllMessages();
+    EXPECT_NE(ReadNode("My:x0020:Box"), nullptr);
+}
 } // namespace

@@ -1,5 +1,6 @@
-// Cameras through the module's COLLADA row and back into an empty host: the field of view comes
-// back as it was, measured horizontally or vertically, keyed or not.
+// Scenes through the module's COLLADA row and back into an empty host: a camera's field of view
+// comes back as it was, measured horizontally or vertically, keyed or not; names of any script,
+// with blanks or namespace marks, come back as they were.
 #include "host/HostControlSlots.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
@@ -46,7 +47,7 @@ node "Zoom" {
 }
 )";
 
-class ColladaCameraRow : public vyxtest::PluginSceneTest
+class ColladaRow : public vyxtest::PluginSceneTest
 {
 protected:
     void SetUp() override
@@ -56,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ColladaCameraRow, FieldOfViewComesBackAsItWas)
+TEST_F(ColladaRow, FieldOfViewComesBackAsItWas)
 {
     orvhost::Interface* host = LoadHost(kColladaCameraScene);
     struct Was
@@ -94,5 +95,30 @@ TEST_F(ColladaCameraRow, FieldOfViewComesBackAsItWas)
         EXPECT_NEAR(orvhost::GetFOV(camera, 0), was.at[0], 1e-5);
         EXPECT_NEAR(orvhost::GetFOV(camera, 4800), was.at[1], 1e-5);
     }
+}
+
+TEST_F(ColladaRow, NamesComeBackAsTheyWere)
+{
+    const char* const names[] = {"B\xC3\xB8ne_\xC3\xA9", "\xE8\x8A\x82\xE7\x82\xB9", "My Box", "rig:hip-1"};
+    std::string scene = "orvscene 1\n";
+    for (const char* name : names)
+        scene += std::string("node \"") + name + "\" {\n  controller 8197 0\n  pos 0 0 0\n  rot 0 0 0 1\n  scale 1 1 1\n"
+                 "  object 16 9069504 0\n}\n";
+    orvhost::Interface* host = LoadHost(scene.c_str());
+    const std::string path = File("names.dae");
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1);
+    }
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    {
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
+    }
+    for (const char* name : names)
+        EXPECT_NE(host->FindNode(std::string("DAE:") + name), nullptr) << name << "\n" << orvhost::WriteOrvScene(host);
 }
 } // namespace

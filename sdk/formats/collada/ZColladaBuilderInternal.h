@@ -73,8 +73,14 @@ public:
     // null on failure.
     xmlNode* Build(std::time_t now);
 
+    // The folder of the document written, as its path gives it (empty: the working folder).
+    void SetDocumentFolder(const DaeText& folder) { mDocumentFolder = folder; }
+
     // Text forms used by more than one library.
     static DaeText ImageUri(const char* fileName);
+    // A relative file name is the working folder's: the same file as the document's folder
+    // names it (beneath it), else as an absolute path. Other names are left as they are.
+    static DaeText DocumentFileName(const char* fileName, const DaeText& documentFolder);
     static double InchesToCentimeters(double inches);
 
 private:
@@ -152,6 +158,7 @@ private:
     ZMessageLog& mLog;
     xmlDoc* mDoc;
     ZColladaNames mNames;
+    DaeText mDocumentFolder;
     xmlNode* mLibraries[eLibraryCount] = {};
     ZStringList mMorphTargetNodes;
     // The materials and texture materials already in the library (looked up once per polygon).

@@ -1,6 +1,7 @@
 #pragma once
 // The COLLADA reader's walk over one document: its id tables and the element readers.
 #include "sdk/base/ZTime.h"
+#include "sdk/formats/collada/ZColladaNameCodec.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
@@ -123,6 +124,7 @@ struct ZColladaController
     ZHookVector<ZHookVector<ZColladaInfluence>> influences; // by joint
     int pointCount = 0;
     ZHookVector<DaeText> targets; // morph target geometry ids
+    bool offsets = false;         // targets hold offsets from the base (RELATIVE), not points
     ZHookVector<double> weights;
     DaeText weightsId;
 };
@@ -195,6 +197,10 @@ struct ZColladaReadState
         shears;
     int generatedIds = 0;
     int depth = 0; // of the node being read
+    bool escapedNames = false; // the writer's mark: ids and names escaped, not "_" for ":"
+
+    // The name an id or name attribute gives an object.
+    DaeText ObjectName(const char* text) const { return escapedNames ? DaeDecodeName(text) : DaeText(text); }
 
     void Message(const DaeText& text) { reader.Message(text.c_str()); }
     void WarnOnce(const char* key, const DaeText& text) { reader.WarnOnce(key, text.c_str()); }

@@ -13,6 +13,7 @@
 #include <string>
 
 typedef struct _xmlNode xmlNode;
+typedef struct _xmlDoc xmlDoc;
 
 namespace vyxplugins_200602
 {

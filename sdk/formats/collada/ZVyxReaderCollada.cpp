@@ -220,7 +220,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
                 Message(DaeText("ERROR: extra structure at the end of the main structure: <") + name + ">");
                 ok = false;
             }
-            else
+            else if (!DaeIsEscapedNamesMark(child))
                 WarnOnce("extra COLLADA", "Warning: Extra node is not supported in node COLLADA");
         }
         else if (std::strncmp(name, "library_", 8) == 0 || DaeIsNamed(child, "library"))
@@ -438,7 +438,7 @@ bool ZColladaReadState::AddChildNode(xmlNode* element, ZVyxNode* parent)
 
 bool ZColladaReadState::MakeChildNode(xmlNode* element, ZVyxNode* parent)
 {
-    ZVyxNode* node = manager->CreateNode(NodeId(element).c_str());
+    ZVyxNode* node = manager->CreateNode(ObjectName(NodeId(element).c_str()).c_str());
     if (!node) return false;
     node->SetTransformInheritType(1);
     if (ReadNode(element, node) && parent->AddChild(node)) return true;
@@ -938,9 +938,11 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         Message((DaeText("ERROR: the document is not well-formed XML: ") + parseError).c_str());
     }
     ZTime span[2] = {ZTime(0), ZTime(0)};
+    bool escapedNames = false;
     if (ok)
     {
         ZColladaReadState state(*this, mManager, scene);
+        escapedNames = state.escapedNames = DaeHasEscapedNames(xmlDocGetRootElement(doc));
         const char* path = mPath.Buffer();
         const char* slash = std::strrchr(path, '/');
         if (slash) state.folder.assign(path, static_cast<size_t>(slash - path + 1));
@@ -977,14 +979,14 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     info.mReferenceTimeSpan.Set(span[0], span[1]);
     scene->SetTakeInfo(info);
     scene->SetCurrentTake("Take 001");
-    // The renaming turns the document's "_" back into namespace marks, as our writer made them;
+    // The renaming turns the document's "_" back into namespace marks, as our writer made them
+    // before it escaped names (a marked document's names are read as they were written);
     // the root the reader makes (or finds) keeps "Vyx_Root", the name that gives it its role.
     ZDynamicArrayTemplate<ZVyxNode*> roots{4};
     ZVyxNode* top = scene->GetRootNode();
     for (int i = 0; i < top->GetChildCount(); ++i)
         if (top->GetChild(i)->GetNameWithoutPrefix() == "Vyx_Root") roots.Add(top->GetChild(i));
-    ZVyxSceneRenamer renamer(scene);
-    renamer.RenameFor(16);
+    if (!escapedNames) ZVyxSceneRenamer(scene).RenameFor(16);
     for (int i = 0; i < roots.GetCount(); ++i)
     {
         roots[i]->SetName("Vyx_Root", true);

@@ -13,6 +13,7 @@
 #include "sdk/scene/ZVyxShape.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -33,6 +34,21 @@ xmlNode* ControllerSource(xmlNode* parent, xmlNode* input)
 DaeText WithoutHash(const DaeText& url)
 {
     return !url.empty() && url[0] == '#' ? url.substr(1) : url;
+}
+
+// Whether this project's writer made the document: before it wrote NORMALIZED, it wrote whole
+// target shapes under RELATIVE, and those files keep reading as they always did.
+bool WrittenByOurColladaWriter(xmlNode* element)
+{
+    xmlNode* root = element && element->doc ? xmlDocGetRootElement(element->doc) : nullptr;
+    xmlNode* asset = root ? DaeFindChild(root, "asset") : nullptr;
+    for (xmlNode* c = DaeFirstElement(asset ? asset->children : nullptr); c; c = DaeNextElement(c))
+        if (DaeIsNamed(c, "contributor"))
+        {
+            const ZString tool = DaeGetContent(DaeFindChild(c, "authoring_tool"));
+            if (tool.Buffer() && std::strcmp(tool.Buffer(), "VYX COLLADA exporter") == 0) return true;
+        }
+    return false;
 }
 } // namespace
 
@@ -83,9 +99,11 @@ bool ZColladaReadState::ReadController(xmlNode* element)
                 return false;
             }
             morphSeen = true;
+            // NORMALIZED (the default) targets are whole shapes; RELATIVE ones are offsets from the base.
             const DaeText method = DaeAttributeText(child, "method");
-            if (method != "RELATIVE" && method != "NORMALIZED")
-                Message("Warning: Morph " + id + " has method " + method + ", which is not supported. Morph will be read as RELATIVE.");
+            if (!method.empty() && method != "RELATIVE" && method != "NORMALIZED")
+                Message("Warning: Morph " + id + " has method " + method + ", which is not supported. Morph will be read as NORMALIZED.");
+            controller.offsets = method == "RELATIVE" && !WrittenByOurColladaWriter(child);
             if (!skinSeen) controller.source = WithoutHash(DaeAttributeText(child, "source"));
             if (!ReadMorph(child, id, controller)) return false;
         }
@@ -355,11 +373,17 @@ bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZCo
         ZVyxShape* shape = manager->CreateShape();
         if (!shape) return false;
         shape->InitControlPoints(source->GetControlPointCount());
-        for (int i = 0; i < source->GetControlPointCount(); ++i) shape->GetControlPoints()[i] = source->GetControlPoints()[i];
+        for (int i = 0; i < source->GetControlPointCount(); ++i)
+        {
+            ZgeTVector point = source->GetControlPoints()[i];
+            if (morph.offsets)
+                for (int c = 0; c < 3; ++c) point[c] += mesh->GetControlPoints()[i][c];
+            shape->GetControlPoints()[i] = point;
+        }
         // Our writer names a target's geometry after the shape, with "-lib" after it.
         DaeText name = target;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "-lib") == 0) name.resize(name.size() - 4);
-        const int index = mesh->AddShape(shape, name.c_str());
+        const int index = mesh->AddShape(shape, ObjectName(name.c_str()).c_str());
         if (index < 0)
         {
             Message("ERROR: could not add shape " + target + " to mesh " + node->GetName());

@@ -117,7 +117,7 @@ bool ZColladaReadState::ReadImage(xmlNode* image)
     }
     DaeText name = DaeAttributeText(image, "name");
     if (name.empty()) name = id;
-    ZVyxTexture* texture = manager->CreateTexture(name.c_str());
+    ZVyxTexture* texture = manager->CreateTexture(ObjectName(name.c_str()).c_str());
     if (!texture) return false;
     DaeText relative;
     const DaeText file = DaeImageFileName(DaeText(DaeGetContent(init).Buffer()), folder, relative);
@@ -253,7 +253,7 @@ bool ZColladaReadState::ReadMaterial(xmlNode* element)
         return false;
     }
     ZColladaMaterial material;
-    material.material = manager->CreateMaterial(id.c_str());
+    material.material = manager->CreateMaterial(ObjectName(id.c_str()).c_str());
     if (!material.material) return false;
     ZVyxMaterial* from = effect->second.material;
     ZgeRGBVector color;
@@ -310,10 +310,13 @@ bool ZColladaReadState::ReadCamera(xmlNode* element, ZVyxCamera* target)
             return false;
         }
         double xfov = -1.0, yfov = -1.0;
+        // A lone xfov is the camera's (horizontal) field of view, and so are its keys; beside a
+        // yfov it is the horizontal one of two.
+        const bool lone = !DaeFindChild(projection, "yfov");
         for (xmlNode* p = DaeFirstElement(projection->children); p; p = DaeNextElement(p))
         {
             if (!target && (DaeIsNamed(p, "xfov") || DaeIsNamed(p, "yfov")))
-                AddTarget(id, p, DaeIsNamed(p, "xfov") ? ZColladaTarget::eFieldOfViewX : ZColladaTarget::eFieldOfView, 0, nullptr);
+                AddTarget(id, p, DaeIsNamed(p, "xfov") && !lone ? ZColladaTarget::eFieldOfViewX : ZColladaTarget::eFieldOfView, 0, nullptr);
             const double value = LibraryNumber(p);
             if (DaeIsNamed(p, "xfov"))
                 xfov = value;

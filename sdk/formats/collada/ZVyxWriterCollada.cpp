@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZColladaBuilderInternal.h"
+#include "sdk/formats/collada/ZColladaNameCodec.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxCamera.h"
@@ -63,10 +64,6 @@ DaeText RotationText(const char* axis, double angle)
     return text;
 }
 
-bool IsNameCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-}
 } // namespace
 
 void SetColladaWriterClock(ZColladaClock clock)
@@ -78,11 +75,10 @@ void SetColladaWriterClock(ZColladaClock clock)
 
 DaeText ZColladaNames::Reserve(const char* name)
 {
-    DaeText base;
-    for (const char* p = name ? name : ""; *p; ++p)
-        base += IsNameCharacter(*p) ? *p : '_';
-    if (base.empty() || !((base[0] >= 'a' && base[0] <= 'z') || (base[0] >= 'A' && base[0] <= 'Z') || base[0] == '_'))
-        base.insert(base.begin(), '_');
+    // The name as an NCName without "-": letters of every script kept, the rest escaped so
+    // that a reader gets the name back.
+    DaeText base = DaeEncodeName(name);
+    if (base.empty()) base = "_";
     DaeText candidate = base;
     for (long long n = 1; mTaken.count(candidate) || mTaken.count(candidate + "Controller"); ++n)
         candidate = base + "_" + DaeIntText(n);
@@ -128,9 +124,7 @@ bool ZVyxWriterCollada::FileCreate(const char* fileName)
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    std::string folder(fileName);
-    const size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) vyxplatform::MakeFolderPath(folder.substr(0, slash));
+    // A missing folder refuses the save, as every other writer does: a mistyped path makes no folders.
     mFile = ZNew<vyxplatform::AtomicFileWriter>();
     if (!mFile || !mFile->Begin(fileName))
     {
@@ -207,6 +201,10 @@ bool ZVyxWriterCollada::Write(ZVyxScene* scene, ZStreamOptions* options)
     }
     xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     ZColladaBuilder builder(scene, *mLog, doc);
+    // Texture names relative to the working folder are written as the document's folder sees them.
+    const char* path = mPath.Buffer() ? mPath.Buffer() : "";
+    const char* slash = std::strrchr(path, '/');
+    builder.SetDocumentFolder(slash ? DaeText(path, static_cast<size_t>(slash - path) + 1) : DaeText());
     xmlNode* root = doc ? builder.Build(gClock ? gClock() : std::time(nullptr)) : nullptr;
     if (!root)
     {
@@ -287,6 +285,7 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
         previous = xmlAddNextSibling(previous, library);
         library = nullptr;
     }
+    DaeAddEscapedNamesMark(root);
     return root;
 }
 

@@ -90,14 +90,30 @@ int ZColladaBuilder::WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, cons
     }
     else if (type == ZVyxNodeAttribute::eCAMERA)
     {
-        write(take->GetFieldOfViewX(), "xfov", "", eAttributeTarget, 1.0);
-        // One channel drives "yfov": two would write one set of ids twice.
-        if (!write(take->GetFieldOfView(), "yfov", "", eAttributeTarget, 1.0) &&
-            !write(take->GetFieldOfViewY(), "yfov", "", eAttributeTarget, 1.0) && Written(take->GetFocalLength()))
+        // Each angle the camera element holds is driven by one channel (two would write one set of
+        // ids twice): xfov by a horizontal angle, yfov by a vertical one, as WriteCamera placed them.
+        // An orthographic camera holds no angle to drive.
+        ZVyxCamera* camera = node->GetCamera();
+        const int mode = camera ? static_cast<int>(camera->GetApertureMode()) : ZVyxCamera::eVERTICAL;
+        const bool angled = !camera || camera->GetCameraProjectionType() != ZVyxCamera::eORTHOGONAL;
+        if (angled && mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL)
         {
-            lens = node->GetCamera();
-            Log("Warning: Camera Focal Length converted to Field Of View");
-            write(take->GetFocalLength(), "yfov", "", eAttributeTarget, 1.0);
+            write(take->GetFieldOfViewX(), "xfov", "", eAttributeTarget, 1.0);
+            if (!write(take->GetFieldOfViewY(), "yfov", "", eAttributeTarget, 1.0))
+                write(take->GetFieldOfView(), "yfov", "", eAttributeTarget, 1.0);
+        }
+        else if (angled)
+        {
+            const bool horizontal = mode == ZVyxCamera::eHORIZONTAL;
+            const char* angle = horizontal ? "xfov" : "yfov";
+            if (!write(take->GetFieldOfView(), angle, "", eAttributeTarget, 1.0) &&
+                !write(horizontal ? take->GetFieldOfViewX() : take->GetFieldOfViewY(), angle, "", eAttributeTarget, 1.0) &&
+                Written(take->GetFocalLength()))
+            {
+                lens = camera;
+                Log("Warning: Camera Focal Length converted to Field Of View");
+                write(take->GetFocalLength(), angle, "", eAttributeTarget, 1.0);
+            }
         }
     }
     else if (type == ZVyxNodeAttribute::eMESH)

@@ -41,11 +41,22 @@ xmlNode* ZColladaBuilder::WriteCamera(ZVyxNode* node)
     const double height = camera->GetFilmHeight();
     // The schema wants the magnification or field of view before the aspect ratio; a film
     // without height has no ratio.
+    // The angle goes where its aperture mode says it lies: xfov is horizontal, yfov vertical;
+    // a camera of both gives both, which the schema lets stand without a ratio.
+    const int mode = camera->GetApertureMode();
+    const bool both = mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL;
     if (orthographic)
         DaeAddFloat(projection, "xmag", camera->GetOrthoZoom(), "xmag");
+    else if (both)
+    {
+        DaeAddFloat(projection, "xfov", camera->GetDefaultFieldOfViewX(), "xfov");
+        DaeAddFloat(projection, "yfov", camera->GetDefaultFieldOfViewY(), "yfov");
+    }
+    else if (mode == ZVyxCamera::eHORIZONTAL)
+        DaeAddFloat(projection, "xfov", camera->GetDefaultFieldOfView(), "xfov");
     else
         DaeAddFloat(projection, "yfov", camera->GetDefaultFieldOfView(), "yfov");
-    if (height != 0.0) DaeAddFloat(projection, "aspect_ratio", camera->GetFilmWidth() / height);
+    if (height != 0.0 && (orthographic || !both)) DaeAddFloat(projection, "aspect_ratio", camera->GetFilmWidth() / height);
     DaeAddFloat(projection, "znear", camera->GetNearPlane(), "znear");
     DaeAddFloat(projection, "zfar", camera->GetFarPlane(), "zfar");
     xmlNode* technique = DaeAddTechnique(optics, "ZORLA");

@@ -26,6 +26,9 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
 {
     const DaeText id = base + "Controller";
     xmlNode* skin = AddController(id, "skin", base);
+    // A mesh with shapes is skinned after its morph: the skin deforms the morph controller, so
+    // the one instance of the skin shows both.
+    if (skin && mesh->GetShapeCount() > 0) DaeSetAttribute(skin, "source", ("#" + base + "-lib-morph").c_str());
     ZVyxLink* first = mesh->GetLink(0);
     DaeAddChild(skin, "bind_shape_matrix", DaeMatrixToText(first ? first->GetTransformMatrix() : ZgeAffineMatrix()).c_str());
 
@@ -157,7 +160,8 @@ bool ZColladaBuilder::WriteMorphController(ZVyxMesh* mesh, const DaeText& base)
 {
     const DaeText id = base + "-lib-morph";
     xmlNode* morph = AddController(id, "morph", base);
-    DaeSetAttribute(morph, "method", "RELATIVE");
+    // The targets are whole shapes, which is what NORMALIZED means (RELATIVE would take them as offsets).
+    DaeSetAttribute(morph, "method", "NORMALIZED");
     ZStringList targets;
     ZDynamicArrayTemplate<double> weights;
     for (int s = 0; s < mesh->GetShapeCount(); ++s)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace vyxplugins_200602
@@ -87,6 +88,23 @@ int PolygonTexture(ZVyxLayerElementTexture* textures, int p)
                                                                                   : 0;
 }
 } // namespace
+
+DaeText ZColladaBuilder::DocumentFileName(const char* fileName, const DaeText& documentFolder)
+{
+    std::string name = fileName ? fileName : "";
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    const bool drive = name.size() >= 2 && (name[1] == ':' || name[1] == '|');
+    if (name.empty() || name[0] == '/' || drive || name.find("://") != std::string::npos) return DaeText(name.c_str());
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    if (error) return DaeText(name.c_str());
+    const std::filesystem::path file = (cwd / name).lexically_normal();
+    const std::filesystem::path folder = (cwd / std::string(documentFolder.c_str())).lexically_normal();
+    const std::filesystem::path relative = file.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != "..") return DaeText(relative.generic_string().c_str());
+    return DaeText(file.generic_string().c_str());
+}
 
 DaeText ZColladaBuilder::ImageUri(const char* fileName)
 {
@@ -413,7 +431,7 @@ bool ZColladaBuilder::WriteTextures(ZVyxMesh* mesh)
                 xmlNode* element = DaeAddChild(Library(eImages), "image");
                 DaeSetAttribute(element, "id", image.c_str());
                 DaeSetAttribute(element, "name", name.c_str());
-                if (!DaeAddChild(element, "init_from", ImageUri(texture->GetFileName()).c_str())) return false;
+                if (!DaeAddChild(element, "init_from", ImageUri(DocumentFileName(texture->GetFileName(), mDocumentFolder).c_str()).c_str())) return false;
             }
             const DaeText material = TextureMaterial(mesh, texture, i, n);
             if (!material.empty()) AddTextureToEffect(material, texture, image, n);

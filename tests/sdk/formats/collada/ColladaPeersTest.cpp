@@ -97,6 +97,19 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     ClearScene();
     ASSERT_NE(AddMorphedTriangle(), nullptr);
     write("morph.dae");
+    ClearScene();
+    // A skin over a morph: the skin's source is the morph controller.
+    ZVyxShape* raised = mManager->CreateShape();
+    raised->InitControlPoints(3);
+    raised->GetControlPoints()[1] = ZgeTVector(0, 4, 0, 0);
+    ASSERT_GE(AddSkinnedTriangle()->AddShape(raised, "raised"), 0);
+    write("skinmorph.dae");
+    ClearScene();
+    // Names of other scripts and with blanks, kept or escaped in ids and in the URLs to them.
+    AddTriangle("\xE8\x8A\x82\xE7\x82\xB9");
+    AddNode("B\xC3\xB8ne_\xC3\xA9");
+    AddNode("My Box:1");
+    write("names.dae");
 
     // What pycollada reads of each file, worked out from the scenes above.
     const std::vector<std::string> facts = {
@@ -116,6 +129,12 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
         "morph.dae geometries 3", "morph.dae controllers 1", "morph.dae morph Face-lib-morph targets smile-lib blink-lib",
         "morph.dae source Face-lib-morph-weights-animation-input1 0.000000 1.000000",
         "morph.dae source Face-lib-morph-weights-animation-output1 0.000000 1.000000",
+        "morph.dae morph Face-lib-morph at 1 blink-lib 0.000000 0.000000 0.000000 0.000000 4.000000 0.000000 0.000000 "
+        "0.000000 0.000000",
+        "skinmorph.dae morph Skin-lib-morph targets raised-lib",
+        "names.dae nodes 3", "names.dae geometry \xE8\x8A\x82\xE7\x82\xB9-lib points 3 first 0.000000 0.000000 0.000000",
+        "skinmorph.dae morph Skin-lib-morph at 1 raised-lib 0.000000 0.000000 0.000000 0.000000 4.000000 0.000000 "
+        "0.000000 0.000000 0.000000",
     };
     std::string command = std::string(kPython) + " " + Quoted(VYX_TEST_DATA_DIR "/collada_peer_summary.py");
     for (const std::string& f : files) command += " " + Quoted(f);
@@ -126,6 +145,8 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     for (std::string line; std::getline(stream, line);)
     {
         lines.insert(line);
+        // pycollada 0.7.2 takes a skin's source for a geometry only; the schema allows a morph.
+        if (line == "skinmorph.dae error DaeBrokenRefError: Source geometry for skin node not found") continue;
         EXPECT_EQ(line.find(" error "), std::string::npos) << line;
     }
     for (const std::string& fact : facts) EXPECT_TRUE(lines.count(fact)) << fact << "\n" << summary;

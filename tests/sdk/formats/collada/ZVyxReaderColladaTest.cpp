@@ -1675,7 +1675,7 @@ TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
     ExpectSameMatrix(mesh->GetLink(0)->GetTransformMatrix(), ZgeAffineMatrix(), "bind shape");
 
     const std::string morph =
-        ControllerDocument("<morph source=\"#g\" method=\"RELATIVE\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"1\">up</IDREF_array>"
+        ControllerDocument("<morph source=\"#g\" method=\"NORMALIZED\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"1\">up</IDREF_array>"
                            "<technique_common><accessor source=\"#ta\" count=\"1\"><param name=\"MORPH_TARGET\" type=\"IDREF\"/>"
                            "</accessor></technique_common></source><source id=\"mw\"><float_array id=\"mwa\" count=\"1\">0.5"
                            "</float_array><technique_common><accessor source=\"#mwa\" count=\"1\"><param name=\"MORPH_WEIGHT\" "
@@ -1712,7 +1712,7 @@ std::string MorphDocument(const std::string& targets, const std::string& weights
                       "</float_array><technique_common><accessor source=\"#" + id +
                       "qa\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"" + id +
                       "qv\"><input semantic=\"POSITION\" source=\"#" + id + "q\"/></vertices></mesh></geometry>";
-    return ControllerDocument("<morph source=\"#g\" method=\"RELATIVE\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"" + n + "\">" +
+    return ControllerDocument("<morph source=\"#g\" method=\"NORMALIZED\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"" + n + "\">" +
                                   targets + "</IDREF_array><technique_common><accessor source=\"#ta\" count=\"" + n +
                                   "\"><param name=\"MORPH_TARGET\" type=\"IDREF\"/></accessor></technique_common></source>"
                                   "<source id=\"mw\"><float_array id=\"mwa\" count=\"" + n + "\">" + weights +

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -103,16 +105,16 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:transparency/c:float"), "0.750000");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:shininess/c:float"), "64.000000");
     EXPECT_EQ(Text("//c:effect[@id='Plain-fx']//c:shininess/c:float"), "128.000000");
-    EXPECT_EQ(Text("//c:image/@id"), "wood_grain-image");
+    EXPECT_EQ(Text("//c:image/@id"), "wood_x0020_grain-image");
     EXPECT_EQ(Text("//c:image/c:init_from"), "file:///C:/maps/wood.tif");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texcoord"), "UV0");
     EXPECT_EQ(Count("//c:effect[@id='Box_1-fx']//c:diffuse/c:color"), 0u);
     // The texture names a sampler, the sampler a surface and the surface the image.
-    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texture"), "wood_grain-image-sampler");
-    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']/c:profile_COMMON/c:newparam[@sid='wood_grain-image-sampler']/c:sampler2D/c:source"),
-              "wood_grain-image-surface");
-    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']/c:profile_COMMON/c:newparam[@sid='wood_grain-image-surface']/c:surface/c:init_from"),
-              "wood_grain-image");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texture"), "wood_x0020_grain-image-sampler");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']/c:profile_COMMON/c:newparam[@sid='wood_x0020_grain-image-sampler']/c:sampler2D/c:source"),
+              "wood_x0020_grain-image-surface");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']/c:profile_COMMON/c:newparam[@sid='wood_x0020_grain-image-surface']/c:surface/c:init_from"),
+              "wood_x0020_grain-image");
     EXPECT_EQ(mManager->GetMaterialCount(), materialsBefore);
 }
 
@@ -127,7 +129,13 @@ TEST_F(ColladaGeometry, TextureWithoutMaterialGetsOneInTheDocumentOnly)
     textures->SetMappingMode(eALL_SAME);
     textures->GetDirectArray().Add(decal);
     const int materialsBefore = mManager->GetMaterialCount();
-    ASSERT_TRUE(WriteScene());
+    // Written from the document's folder, the relative name stays as it is.
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(PathOf("").c_str()), 0);
+    const bool written = WriteScene();
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_TRUE(written);
     ExpectValid();
     EXPECT_EQ(Text("//c:polygons/@material"), "decal-DIFFUSE-Material");
     EXPECT_EQ(Text("//c:material/@id"), "decal-DIFFUSE-Material");

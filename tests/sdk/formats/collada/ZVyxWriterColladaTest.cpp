@@ -24,7 +24,9 @@ TEST_F(ColladaFrame, EmptySceneWritesAssetAndAnEmptyScene)
 {
     ASSERT_TRUE(WriteScene());
     ExpectValid();
-    EXPECT_EQ(Count("/c:COLLADA/*"), 2u);
+    // The asset, the scene and the mark of escaped names after it.
+    EXPECT_EQ(Count("/c:COLLADA/*"), 3u);
+    EXPECT_EQ(Count("/c:COLLADA/c:extra[last()]/c:technique[@profile='VYX']/c:escaped_names"), 1u);
     EXPECT_EQ(Count("/c:COLLADA/c:scene/*"), 0u);
     EXPECT_EQ(Text("/c:COLLADA/@version"), "1.4.0");
     EXPECT_EQ(Text("//c:asset/c:created"), "2026-01-01T00:00:00Z");
@@ -117,7 +119,7 @@ TEST_F(ColladaFrame, NamesBecomeUniqueValidIds)
     ASSERT_TRUE(WriteScene());
     ExpectValid();
     EXPECT_EQ(Texts("//c:visual_scene/c:node/@id"),
-              (std::vector<std::string>{"my_box", "_1st", "Box", "BoxController_1", "a_b", "Box_1"}));
+              (std::vector<std::string>{"my_x0020_box", "_x0031_st", "Box", "BoxController_1", "a_x002D_b", "Box_1"}));
     // The scene keeps its own names.
     EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetNameWithoutPrefix().Buffer(), "my box");
 }
@@ -175,6 +177,15 @@ TEST_F(ColladaFrame, FailuresLeaveTheOldFile)
     ZVyxWriterCollada writer(mManager);
     EXPECT_FALSE(writer.FileCreate((PathOf("old.dae") + "/inside.dae").c_str()));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+}
+
+TEST_F(ColladaFrame, AMissingFolderIsRefusedNotMade)
+{
+    ZVyxWriterCollada writer(mManager);
+    EXPECT_FALSE(writer.FileCreate(PathOf("no/such/scene.dae").c_str()));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+    struct stat st = {};
+    EXPECT_NE(stat(PathOf("no").c_str(), &st), 0);
 }
 
 TEST_F(ColladaFrame, LogIsPrivate)

@@ -20,11 +20,16 @@ def nodes_of(node):
 
 def summary(path):
     name = path.rsplit("/", 1)[-1]
+    lines = []
     try:
         doc = collada.Collada(path)
+    except collada.DaeBrokenRefError as error:
+        # pycollada takes a skin's source for a geometry only, where the schema allows a
+        # controller too (a skin over a morph): the refusal is a finding, the rest is read on.
+        lines.append("%s error %s" % (name, str(error).replace("\n", " ")))
+        doc = collada.Collada(path, ignore=[collada.DaeBrokenRefError])
     except Exception as error:  # every refusal is a finding
         return ["%s error %s" % (name, str(error).replace("\n", " "))]
-    lines = []
     scene = doc.scene
     lines.append("%s nodes %d" % (name, sum(1 + nodes_of(n) for n in scene.nodes) if scene else 0))
     for kind in ("geometries", "materials", "effects", "images", "controllers", "cameras", "lights"):
@@ -51,6 +56,16 @@ def summary(path):
         else:
             lines.append("%s morph %s targets %s" % (name, controller.id,
                                                      " ".join(target[0].id for target in controller.target_list)))
+            # Each target's shape at weight 1, by the method's meaning: NORMALIZED targets are the
+            # shape, RELATIVE ones offsets added to the base.
+            morph = controller.xmlnode.find(doc.tag("morph"))
+            relative = morph is not None and morph.get("method") == "RELATIVE"
+            base = controller.source_geometry.primitives[0].vertex
+            for target, _ in controller.target_list:
+                points = target.primitives[0].vertex
+                shape = [points[i] + (base[i] if relative else 0) for i in range(len(points))]
+                lines.append("%s morph %s at 1 %s %s" % (name, controller.id, target.id,
+                                                         " ".join(number(v) for p in shape for v in p)))
     for light in doc.lights:
         lines.append("%s light %s %s" % (name, light.id, type(light).__name__))
     for camera in doc.cameras:

@@ -1,0 +1,124 @@
+// Scenes through the module's COLLADA row and back into an empty host: a camera's field of view
+// comes back as it was, measured horizontally or vertically, keyed or not; names of any script,
+// with blanks or namespace marks, come back as they were.
+#include "host/HostControlSlots.h"
+#include "plugin/export/VyxOrvExport.h"
+#include "plugin/import/VyxOrvImport.h"
+#include "tests/plugin/PluginSceneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+extern "C" int DllMain(vyxplatform::HINSTANCE instance, unsigned long reason, void* reserved);
+
+namespace
+{
+using namespace vyxplugins_200602;
+
+// 45 degrees, horizontal ("Wide") and vertical ("Tall") on a 4:3 render; "Zoom" horizontal and
+// keyed from 45 to 60 degrees over the second.
+constexpr char kColladaCameraScene[] = R"(orvscene 1
+range 0 4800
+render 640 480
+node "Wide" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  camera 0.785398185 0 0 0 0 10 4000
+}
+node "Tall" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  camera 0.785398185 1 0 0 0 10 4000
+}
+node "Zoom" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  camera 0.785398185 0 0 0 0 10 4000
+  ctrl fov 36867 8199 0
+  key 0 0 0 0 0.785398185 0.3333 0.3333
+  key 4800 0 0 0 1.04719758 0.3333 0.3333
+}
+)";
+
+class ColladaRow : public vyxtest::PluginSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginSceneTest::SetUp();
+        ASSERT_EQ(DllMain(mModule, 1, nullptr), 1);
+    }
+};
+
+TEST_F(ColladaRow, FieldOfViewComesBackAsItWas)
+{
+    orvhost::Interface* host = LoadHost(kColladaCameraScene);
+    struct Was
+    {
+        const char* name;
+        int fovType;
+        float at[2]; // radians at 0 and 4800
+    } const cameras[] = {{"Wide", 0, {0.785398185f, 0.785398185f}},
+                         {"Tall", 1, {0.785398185f, 0.785398185f}},
+                         {"Zoom", 0, {0.785398185f, 1.04719758f}}};
+    const std::string path = File("cameras.dae");
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1);
+    }
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    host->renderWidth = 640;
+    host->renderHeight = 480;
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    {
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
+    }
+    for (const Was& was : cameras)
+    {
+        SCOPED_TRACE(was.name);
+        // The import puts the format's namespace in front of the names.
+        orvhost::INode* node = host->FindNode(std::string("DAE:") + was.name);
+        ASSERT_NE(node, nullptr) << orvhost::WriteOrvScene(host);
+        auto* camera = dynamic_cast<orvhost::GenCamera*>(node->GetObjectRef());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->fovType, was.fovType);
+        EXPECT_NEAR(orvhost::GetFOV(camera, 0), was.at[0], 1e-5);
+        EXPECT_NEAR(orvhost::GetFOV(camera, 4800), was.at[1], 1e-5);
+    }
+}
+
+TEST_F(ColladaRow, NamesComeBackAsTheyWere)
+{
+    const char* const names[] = {"B\xC3\xB8ne_\xC3\xA9", "\xE8\x8A\x82\xE7\x82\xB9", "My Box", "rig:hip-1"};
+    std::string scene = "orvscene 1\n";
+    for (const char* name : names)
+        scene += std::string("node \"") + name + "\" {\n  controller 8197 0\n  pos 0 0 0\n  rot 0 0 0 1\n  scale 1 1 1\n"
+                 "  object 16 9069504 0\n}\n";
+    orvhost::Interface* host = LoadHost(scene.c_str());
+    const std::string path = File("names.dae");
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1);
+    }
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    {
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
+    }
+    for (const char* name : names)
+        EXPECT_NE(host->FindNode(std::string("DAE:") + name), nullptr) << name << "\n" << orvhost::WriteOrvScene(host);
+}
+} // namespace

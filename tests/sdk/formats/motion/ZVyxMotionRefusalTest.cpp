@@ -37,6 +37,9 @@ const char kRefusalTrcHead[] = "PathFileType\t4\t(X/Y/Z)\tt.trc\n"
                                "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\t"
                                "OrigNumFrames\n";
 
+const char kRefusalVpmChannels[] = "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
+                                   "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tPERCENT\tPERCENT\tPERCENT\n";
+
 struct RefusalRow
 {
     const char* name;   // the file's name: its extension picks the reader
@@ -98,6 +101,15 @@ std::vector<RefusalRow> RefusalRows()
         {"analog.c3d", AnalogOnlyC3d(), "Header word 2: no marker points; the file holds analog data only.", false},
         {"cut.aoa", "frames = 2 markers = 1 Hz = 30\n1 2 3\n", "The file ends after line 2, before the header's frame count.",
          false},
+        {"cut.mcd", "frames = 2 markers = 1 Hz = 30\n1 2 3\n", "The file ends after line 2, before the header's frame count.",
+         false},
+        {"dup.trc", std::string(kRefusalTrcHead) + "30\t30\t1\t2\tmm\t30\t1\t1\nFrame#\tTime\tA\t\t\tA\n"
+                        "\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n1\t0\t1\t2\t3\t4\t5\t6\n",
+         "Duplicate names found in dup.trc: Model::A", false},
+        {"dup.vpm", std::string("Segment:\tA\nFrames:\t1\nFrame Time:\t0.5\n") + kRefusalVpmChannels +
+                        "1 2 3 0 0 0 100 100 100\nSegment:\tA\nFrames:\t1\nFrame Time:\t0.5\n" + kRefusalVpmChannels +
+                        "1 2 3 0 0 0 100 100 100\n",
+         "Duplicate names found in dup.vpm: Model::A", false},
         {"empty.brd", "", "The file is empty.", false},
         {"empty.vpm", "", "The file is empty.", false},
         {"text.mov", "a b c\n", "Line 1: numbers expected (a time, then three per group and node).", false},

@@ -1,10 +1,10 @@
 // A BVH file of 10,000, 100,000 and 1,000,000 frames (1x, 10x, 100x) of a two-joint skeleton (nine
 // channels) read as the importer reads it (options, then the read into a scene). Time is shown
 // beside a floor timed in the same run: the file read with fread, its numbers parsed with
-// from_chars, the keys' bytes touched once and the same keys laid in curves one by one; memory is the most the SDK held
-// at once over the file's size, beside its limit from the keys the values make (32 bytes for a
-// value of about 7 characters: 4.6 times the file). Both stay flat across the three sizes when
-// the read is linear.
+// from_chars, the keys' bytes touched once and the same keys laid in curves one by one. Memory
+// is the most the SDK held at once over the file's size, beside its limit from the keys the
+// values make (a 40-byte key for a value of about 7 characters: 5.7 times the file). Both stay
+// flat across the three sizes when the read is linear.
 #include "bench/BenchLimit.h"
 #include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"
@@ -47,7 +47,8 @@ std::string BvhFramesText(int frames)
         for (int c = 0; c < kBvhFramesChannels; ++c)
         {
             seed = seed * 1103515245u + 12345u;
-            std::snprintf(value, sizeof value, "%.2f ", static_cast<double>((seed >> 16) % 36000) / 100.0 - 180.0);
+            std::snprintf(value, sizeof value, "%.2f ",
+                          static_cast<double>((seed >> 16) % 36000) / 100.0 - 180.0);
             s += value;
         }
         s += '\n';

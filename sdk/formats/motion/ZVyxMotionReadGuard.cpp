@@ -76,7 +76,8 @@ void ZVyxMotionReadGuard::TakeOut()
     }
     while (mManager->GetNodeAttributeCount() > first)
     {
-        if (!mManager->DestroyNodeAttribute(mManager->GetNodeAttribute(mManager->GetNodeAttributeCount() - 1)))
+        if (!mManager->DestroyNodeAttribute(
+                mManager->GetNodeAttribute(mManager->GetNodeAttributeCount() - 1)))
             return;
     }
 }

@@ -8,6 +8,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
 
 namespace benchlimit
 {
@@ -50,6 +54,23 @@ template <class F> void RunAgainstLimit(benchmark::State& state, double bytes, d
         benchmark::Counter(limitRate, benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
     state.counters["ratio"] = limitRate > 0.0 ? rate / limitRate : 0.0;
 }
+// Seconds to write bytes into memory just taken from the system in small pages (a fresh huge page
+// costs far more on virtual machines; the SDK lays keys in blocks below that size): the page
+// faults that fresh keys take, whatever memory the allocator holds free at the time.
+inline double FirstTouchSeconds(size_t bytes)
+{
+    if (bytes == 0) return 0.0;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return 0.0;
+    madvise(p, bytes, MADV_NOHUGEPAGE);
+    const Clock::time_point start = Clock::now();
+    std::memset(p, 1, bytes);
+    benchmark::ClobberMemory(); // the writes stay
+    const double seconds = SecondsSince(start);
+    munmap(p, bytes);
+    return seconds;
+}
+
 // The from_chars limit for number text: every number between begin and end read and summed,
 // other bytes stepped over one at a time.
 inline double SumNumbers(const char* p, const char* end)

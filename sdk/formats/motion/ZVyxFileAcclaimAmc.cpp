@@ -30,6 +30,12 @@ const ZTextKeyword kHeaderKeys[] = {{":FORMAT", 0},        {":FULLY-SPECIFIED", 
                                     {":", 0},              {"", 0}};
 constexpr int kMaxNameLength = 50;
 
+// Frame numbers far outside what a time can hold are refused, not wrapped.
+bool IsFrameNumberInRange(double number)
+{
+    return std::fabs(std::trunc(number - 1.0)) < 4.0e12;
+}
+
 } // namespace
 
 ZVyxFileAcclaimAmc::ZVyxFileAcclaimAmc(bool messagesEnabled)
@@ -97,8 +103,9 @@ bool ZVyxFileAcclaimAmc::ReadHeader(ZVyxAmcHeader& header)
         }
         case -1:
         {
-            int number = 0;
-            if (!ReadInteger(number)) return false;
+            double number = 0.0;
+            if (!ReadDouble(number, 1.0)) return !Error("A frame number or a keyword expected (%.40s)\n", GetCursor());
+            if (!IsFrameNumberInRange(number)) return !Error("Bad frame number %.6g: out of range\n", number);
             ++count;
             SkipFrame();
             break;
@@ -163,14 +170,12 @@ bool ZVyxFileAcclaimAmc::ReadFrames(ZVyxAsfScene* scene, ZTime start, ZTime peri
                 break;
             }
             if (frameCount > 0 && frames >= frameCount) break;
-            // Frame numbers far outside what a time can hold are refused, not wrapped.
-            const double index = std::trunc(number - 1.0);
-            if (!(std::fabs(index) < 4.0e12))
+            if (!IsFrameNumberInRange(number))
             {
-                ok = !Error("Bad frame number\n");
+                ok = !Error("Bad frame number %.6g: out of range\n", number);
                 break;
             }
-            ok = ReadFrame(scene, start + period * static_cast<int64_t>(index));
+            ok = ReadFrame(scene, start + period * static_cast<int64_t>(std::trunc(number - 1.0)));
             if (ok) ++frames;
         }
     }

@@ -3,6 +3,7 @@
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxMotionReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -319,6 +320,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!LoadSamples()) return RefuseSampledFile(mStatus, mMessageText, Reason());
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion || !scene) return false;
+    ZVyxMotionReadGuard made(scene);
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     // Never more frames than the file spans.
     if (settings.mFrameCount > mSamples.GetFrameCount()) settings.mFrameCount = mSamples.GetFrameCount();
@@ -353,7 +355,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion->GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
         scene->GetGlobalTimeSettings()->SetTimeMode(motion->GetTimeMode());
-    return true;
+    return made.Keep(true);
 }
 
 // ---- the writer ----

@@ -208,7 +208,7 @@ bool ZVyxFileBiovision::ReadSkeleton()
 
 bool ZVyxFileBiovision::ReadHeader()
 {
-    if (!Rewind()) return false;
+    if (!Rewind()) return !Error(IsOpen() ? "No line to read: the file is empty\n" : "The file cannot be read\n");
     while (!IsEnd())
     {
         ResetKeywordCounts(mSections);

@@ -255,10 +255,12 @@ bool ZVyxFileMotionAnalysisHtr::ReadHierarchyLine()
         return !Error("Unexpected end of file\n");
     }
     if (mSegments.GetCount() >= kMaxSegments) return !Error("More than the %d segments a file may hold\n", kMaxSegments);
+    const int line = GetLineNumber();
     if (!ReadLine()) return false;
     ZVyxHtrSegment* segment = new ZVyxHtrSegment;
     if (!segment) return false;
     segment->SetNames(name, parent, mDataType);
+    segment->mLine = line;
     if (mSegments.Add(segment) < 0)
     {
         delete segment;
@@ -370,6 +372,19 @@ bool ZVyxFileMotionAnalysisHtr::CheckHierarchy()
     ZDynamicArrayTemplate<int> state(n > 0 ? n : 1); // 0 unseen, 1 on the current walk, 2 reaches a root
     if (state.SetCount(n) != n) return false;
     ZVyxHtrSegment** segments = mSegments.Data();
+    // One segment without a parent segment is the root; the skeleton has no place for a second.
+    int root = -1;
+    for (int i = 0; i < n; ++i)
+    {
+        if (FindSegmentIndex(segments[i]->mParentName) >= 0) continue;
+        if (root < 0)
+            root = i;
+        else
+            return !Error("Segment %s (line %d): its parent %s is no segment of the file, and %s (line %d) is the "
+                          "root already\n",
+                          segments[i]->mName, segments[i]->mLine, segments[i]->mParentName, segments[root]->mName,
+                          segments[root]->mLine);
+    }
     for (int i = 0; i < n; ++i)
     {
         int walk = i;
@@ -397,7 +412,7 @@ bool ZVyxFileMotionAnalysisHtr::ReadSkeleton()
     {
         // The last base position completes the skeleton even when it ends the file.
         if (mSectionState == kSectionComplete) return true;
-        if (IsEnd()) return false;
+        if (IsEnd()) return !Error("The file ends before the base positions of its %d segments\n", mSegmentCount);
         ResetKeywordCounts(mSections);
         bool ok = true;
         switch (ReadKeyword(mSections))
@@ -443,18 +458,22 @@ bool ZVyxFileMotionAnalysisHtr::ReadSkeleton()
                 break;
             }
         }
-        if (!ok) return false;
+        if (!ok)
+            return !(*GetFirstError() ||
+                     Error("The file ends before the base positions of its %d segments\n", mSegmentCount));
     }
 }
 
 bool ZVyxFileMotionAnalysisHtr::ReadHeader()
 {
-    if (!Rewind()) return false;
+    if (!Rewind()) return !Error(IsOpen() ? "No line to read: the file is empty\n" : "The file cannot be read\n");
     mSectionState = kSectionIgnore;
     bool headerSeen = false;
     for (;;)
     {
-        if (IsEnd()) return false;
+        if (IsEnd())
+            return !Error(headerSeen ? "The file ends inside the [Header] section\n"
+                                     : "No [Header] section before the end of the file: no HTR file\n");
         ResetKeywordCounts(mSections);
         const int section = ReadKeyword(mSections);
         if (section == 0)
@@ -463,8 +482,11 @@ bool ZVyxFileMotionAnalysisHtr::ReadHeader()
             mSectionState = kSectionHeader;
             continue;
         }
-        if (section > 0) return headerSeen;
-        if (!(mSectionState == kSectionHeader ? ReadHeaderLine() : ReadLine())) return false;
+        if (section > 0) return headerSeen || !Error("A section before the [Header] section: no HTR file\n");
+        if (!(mSectionState == kSectionHeader ? ReadHeaderLine() : ReadLine()))
+            return !(*GetFirstError() || Error(headerSeen ? "The file ends inside the [Header] section\n"
+                                                          : "No [Header] section before the end of the file: no "
+                                                            "HTR file\n"));
     }
 }
 

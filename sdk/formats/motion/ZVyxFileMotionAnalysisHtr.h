@@ -40,6 +40,7 @@ public:
     char mName[kNameSize] = {};
     char mParentName[kNameSize] = {};
     int mDataType = -1;
+    int mLine = 0; // the hierarchy line that names it
     vyxplugins_200602_ZBaselib::ZgeTVector mBaseTranslation{0.0, 0.0, 0.0, 1.0};
     vyxplugins_200602_ZBaselib::ZgeAffineMatrix mBaseRotation;
     double mBoneLength = 0.0;

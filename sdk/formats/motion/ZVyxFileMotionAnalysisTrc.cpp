@@ -46,6 +46,7 @@ bool ZVyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, ZTime& start, int& 
     // Lines are counted from the rewind on.
     mLineBase = 0;
     mCountedMarkers = false;
+    mCountedFromFrames = false;
     if (!Rewind()) return IsEnd() ? Refuse("The file is empty.") : Refuse("The file cannot be read.");
     int version = 0;
     ZString any;
@@ -101,7 +102,8 @@ int ZVyxFileMotionAnalysisTrc::Line() const
 bool ZVyxFileMotionAnalysisTrc::CountMarkerColumns(int& markerCount)
 {
     // A header that counts no markers over columns that hold some: the columns rule. The axes
-    // line gives three titles per marker; without one, the names line a name per marker.
+    // line gives three titles per marker; without one, the names line a name per marker; without
+    // either, the first frame line with values three values per marker.
     const int valuesLine = Line();
     int names = 0, axes = 0, fields = 0;
     ZString word;
@@ -114,16 +116,23 @@ bool ZVyxFileMotionAnalysisTrc::CountMarkerColumns(int& markerCount)
         const bool titles = PeekChar(c) && std::toupper(static_cast<unsigned char>(c)) == 'X';
         while (ReadString(word))
             ++(titles ? axes : fields);
+        // Neither names nor axes: the columns may start on a later frame line (an empty axes
+        // line is passed over, and the first frame may hold no marker).
+        while (!titles && names == 0 && fields <= 2 && ReadLine())
+        {
+            fields = 0;
+            while (ReadString(word))
+                ++fields;
+        }
     }
-    markerCount = axes > 0 ? axes / 3 : names;
+    markerCount = axes > 0 ? axes / 3 : names > 0 ? names : fields > 2 ? (fields - 2 + 2) / 3 : 0;
+    mCountedFromFrames = axes == 0 && names == 0 && markerCount > 0;
     // Back to the values line, where the names are read from.
     if (!Rewind() || !ReadLine() || !ReadLine()) return Refuse("The file cannot be read again.");
     mLineBase = GetLineNumber() - valuesLine;
     if (markerCount > kMaxUnnamedMarkers)
         return Refuse("Line %d: NumMarkers is 0 and the columns name %d markers, more than %d.", valuesLine,
                       markerCount, kMaxUnnamedMarkers);
-    if (markerCount == 0 && fields > 2)
-        return Refuse("Line %d: NumMarkers is 0, but the frame lines hold marker columns.", valuesLine);
     mCountedMarkers = markerCount > 0;
     return true;
 }
@@ -162,7 +171,9 @@ bool ZVyxFileMotionAnalysisTrc::ReadMarkerNames(ZString* names, int count, bool)
             if (std::isspace(static_cast<unsigned char>(word[k]))) word[k] = '_';
         names[i] = word;
     }
-    // Without markers the axes line is all blanks, which the line reader passes over.
+    // Without markers the axes line is all blanks, which the line reader passes over; so is it
+    // when the markers were counted from the frame lines.
+    if (mCountedFromFrames) return true;
     if (count > 0 && !ReadLine()) return Refuse("Line %d: the file ends before the axes line.", Line());
     static const char kAxes[3] = {'X', 'Y', 'Z'};
     for (int i = 0; i < count; ++i)

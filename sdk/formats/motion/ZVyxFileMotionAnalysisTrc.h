@@ -43,14 +43,16 @@ private:
     // One frame field: a number, or nothing (occluded) when a blank comes first.
     bool ReadField(double& value, bool& empty);
     bool ReadBlank();
-    // The marker count of a header that gives 0, from the column titles; false (with the
-    // reason) when the frames hold columns that no title counts.
+    // The marker count of a header that gives 0, from the column titles or, without any, from the
+    // first frame line that holds values; false (with the reason) past the unnamed markers' cap.
     bool CountMarkerColumns(int& markerCount);
     // The line of the file the cursor is on, counted from its first.
     int Line() const;
 
     int mLineBase = 0;
     bool mCountedMarkers = false;
+    // Counted from the values of the frame lines: the file has no axes titles to read.
+    bool mCountedFromFrames = false;
 };
 
 // The most markers a marker file may announce; more is refused.

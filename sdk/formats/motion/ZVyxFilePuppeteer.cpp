@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxMotionReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/motion/ZVyxSampledMotion.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -222,6 +223,7 @@ bool ZVyxReaderPuppeteer::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion) return false;
     if (!scene) return Finish(kMotionImportCorrupted, ZString());
+    ZVyxMotionReadGuard made(scene);
     const ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     const bool optical = motion->GetOption(ZStreamOptionsMotion::eImportAsOpticalSegments) == 1;
     ZVyxSdkManager* manager = GetSceneManager(scene);
@@ -255,7 +257,7 @@ bool ZVyxReaderPuppeteer::Read(ZVyxScene* scene, ZStreamOptions* options)
     scene->GetRootNode()->AddChild(parent);
     if (!mWarning.IsEmpty()) mMessageText += ZString("VPM read warning: ") + mWarning + "\n";
     StoreImportTake(scene, take.Buffer(), settings);
-    return true;
+    return made.Keep(true);
 }
 
 void ZVyxReaderPuppeteer::Warn(const char* format, ...)

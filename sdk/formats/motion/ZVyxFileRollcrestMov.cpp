@@ -1,6 +1,7 @@
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxMotionReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/motion/ZVyxSampledMotion.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
@@ -170,6 +171,7 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     if (!scene) return Finish(kMotionImportCorrupted, ZString());
+    ZVyxMotionReadGuard made(scene);
     const ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     const int nodeCount = NodeCount(columns, groups);
     if (nodeCount < 0)
@@ -264,7 +266,7 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion->GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
         scene->GetGlobalTimeSettings()->SetTimeMode(motion->GetTimeMode());
-    return true;
+    return made.Keep(true);
 }
 
 const char* ZVyxReaderRollcrestMov::EmptyOrFirstLine(int columns) const

@@ -3,6 +3,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -29,11 +30,13 @@ int Absolute(int v)
     return v < 0 ? -v : v;
 }
 
-// The fourth value of a real point is its residual word as a number: a negative one marks the
-// point invalid (so does a value that is no number).
+// The fourth value of a real point is its residual word as a number. The point is invalid when
+// the value is negative, when its integer part has bit 15 set (the word's camera byte with its
+// top bit: 65535.0, 32768.0) or when it is no number or too large for an integer.
 bool IsRealPointValid(float fourth)
 {
-    return fourth >= 0.0f;
+    if (!(fourth >= 0.0f) || !(fourth < 2147483648.0f)) return false;
+    return (static_cast<int32_t>(fourth) & 0x8000) == 0;
 }
 
 // A screen axis text: an optional sign and an axis letter; false for any other.

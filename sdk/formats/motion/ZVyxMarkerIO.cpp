@@ -7,6 +7,7 @@
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/motion/ZVyxMotionReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZNameTable.h"
@@ -295,11 +296,12 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     auto& motion = *static_cast<ZStreamOptionsMotion*>(options);
+    ZVyxMotionReadGuard made(scene);
     int markers = 0, fileFrames = 0;
     ZTime fileStart;
     double rate = 0.0, scale = 1.0;
     if (!mFile->ReadHeader(markers, fileStart, fileFrames, rate, scale)) return Corrupted();
-    if (markers == 0) return true;
+    if (markers == 0) return made.Keep(true);
     if (motion.GetFrameCount() > fileFrames) motion.SetFrameCount(fileFrames);
     const ZVyxMotionImportSettings settings = MotionImportSettings(motion);
     const int n = settings.mFrameCount;
@@ -407,7 +409,10 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
             for (ZVyxNode* node : nodes)
                 manager->DestroyNode(node, true);
         mMessageText += report;
-        mStatus.SetErrorCode(eFileCorrupted);
+        if (report.IsEmpty())
+            mStatus.SetErrorCode(eFileCorrupted);
+        else
+            mStatus.SetErrorCodeWithText(eFileCorrupted, OneLineReport(report).Buffer());
         return false;
     }
     scene->GetRootNode()->AddChild(parent);
@@ -425,7 +430,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion.GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
         scene->GetGlobalTimeSettings()->SetTimeMode(motion.GetTimeMode());
-    return true;
+    return made.Keep(true);
 }
 
 // ---- writer ----

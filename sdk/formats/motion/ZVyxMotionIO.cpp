@@ -3,13 +3,13 @@
 #include "sdk/formats/motion/ZVyxFilePuppeteer.h"
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
+#include "sdk/formats/motion/ZVyxMotionReadGuard.h"
 #include "sdk/formats/motion/ZVyxSampledMotion.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
-#include "sdk/scene/ZVyxAddedNodes.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
@@ -162,7 +162,10 @@ template <class File> bool ZVyxMotionReader<File>::Finish(EMotionImportResult re
     if (result == kMotionImportDone) return true;
     Corrupted();
     if (result == kMotionImportDuplicates)
+    {
+        mStatus.SetErrorCodeWithText(eFileCorrupted, OneLineReport(report).Buffer());
         mMessageText += report;
+    }
     else if (mFile->GetFirstError()[0])
         mMessageText += mFile->GetFirstError();
     return false;
@@ -191,10 +194,10 @@ template <class File> bool ZVyxMotionReader<File>::ReadSkeletonFile(ZVyxScene* s
     if (!motion) return false;
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     ZString report;
-    ZVyxAddedNodes added(scene);
+    ZVyxMotionReadGuard made(scene);
     const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
     motion->SetFrameCount(settings.mFrameCount); // cut to what the file holds
-    return added.Keep(Finish(result, report), GetSdkManager());
+    return made.Keep(Finish(result, report));
 }
 
 ZStreamOptions* ZVyxReaderBiovision::GetReadOptions(bool)
@@ -240,16 +243,16 @@ bool ZVyxReaderAcclaimAsf::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     ZString report;
     ZVyxAsfScene* skeleton = nullptr;
-    ZVyxAddedNodes added(scene);
+    ZVyxMotionReadGuard made(scene);
     const EMotionImportResult result =
         mFile->Import(scene, mPath.Buffer(), MotionImportSettings(*motion), report, skeleton);
     if (result == kMotionImportDone && !ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
     {
         skeleton->Destroy();
         mStatus.SetErrorCode(eUnidentifiedError);
-        return added.Keep(false, GetSdkManager());
+        return made.Keep(false);
     }
-    return added.Keep(Finish(result, report), GetSdkManager());
+    return made.Keep(Finish(result, report));
 }
 
 ZStreamOptions* ZVyxReaderAcclaimAmc::GetReadOptions(bool)
@@ -283,7 +286,8 @@ bool ZVyxReaderAcclaimAmc::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
-    return Finish(mFile->Import(scene, mPath.Buffer(), skeleton, settings), ZString());
+    ZVyxMotionReadGuard made(scene);
+    return made.Keep(Finish(mFile->Import(scene, mPath.Buffer(), skeleton, settings), ZString()));
 }
 
 // The members every reader has; HeaderOptions and ReadSkeletonFile serve BVH and HTR only.

@@ -389,7 +389,12 @@ ZStreamOptions* ZVyxImporter::GetReadOptions(bool noParse)
     ZStreamOptions* options = mReader->GetReadOptions(parse);
     if (!options)
     {
-        if (parse) mStatus.SetErrorCode(eUnidentifiedError);
+        // The reader's reason when it gave one, as Import reports it.
+        const int code = parse ? mReader->GetStatusCode() : -1;
+        if (parse && code < 0)
+            mStatus.SetErrorCode(eUnidentifiedError);
+        else if (parse)
+            mStatus.SetErrorCodeWithText(ImporterStatusOfOpen(code), mReader->GetStatusText());
         return nullptr;
     }
     if (options->Is(ZClassIdOf_ZStreamOptionsVyx)) TakeOverOptions(static_cast<ZStreamOptionsVyx*>(options));

@@ -229,6 +229,15 @@ TEST(MarkerReadTables, C3dResidualSignMarksInvalidPoints)
         {"real -1", kViconDec, true, -1.0f, 0, true},
         {"real -65536", kViconIntel, true, -65536.0f, 0, true},
         {"real 7 (residual 7)", kViconMips, true, 7.0f, 0, false},
+        // Bit 15 of the integer part: the camera byte's top bit.
+        {"real 65535", kViconIntel, true, 65535.0f, 0, true},
+        {"real 32768", kViconDec, true, 32768.0f, 0, true},
+        {"real 32768.75", kViconMips, true, 32768.75f, 0, true},
+        {"real 98304", kViconIntel, true, 98304.0f, 0, true},
+        {"real 32767.5", kViconIntel, true, 32767.5f, 0, false},
+        {"real 65536 (bit 16 only)", kViconIntel, true, 65536.0f, 0, false},
+        {"real 1e30", kViconIntel, true, 1.0e30f, 0, true},
+        {"real NaN", kViconIntel, true, std::nanf(""), 0, true},
         {"integer mask 0x01 residual 7", kViconIntel, false, 0.0f, 0x0107, false},
         {"integer -1", kViconIntel, false, 0.0f, -1, true},
         {"MIPS integer residual 0x80", kViconMips, false, 0.0f, 0x0080, false},
@@ -316,9 +325,6 @@ TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
         {"units.trc", std::string(kTrcHead) + "30\t30\t1\t1\tyd\t30\t1\t1\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
          "Line 3: Units \"yd\" is none of m, cm and mm.", -1},
-        {"unnamed.trc", std::string(kTrcHead) + "30\t30\t1\t0\tmm\t30\t1\t1\nFrame#\tTime\n\n1\t0\t1\t2\t3\n",
-         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
-         "Line 3: NumMarkers is 0, but the frame lines hold marker columns.", -1},
         {"cut.aoa", "frames = 2 markers = 1 Hz = 30\n1 2 3\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); },
          "The file ends after line 2, before the header's frame count.", -1},
@@ -331,6 +337,64 @@ TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
         EXPECT_FALSE(ReadFile(c.name, c.bytes, *reader, status, c.frameCount));
         EXPECT_EQ(status, c.reason);
         EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+    }
+}
+
+TEST_F(MarkerReadFiles, TrcWithoutMarkerCountOrTitlesCountsTheFrameColumns)
+{
+    // NumMarkers 0, no names, an empty axes line: the values of a frame line count the markers,
+    // on the first frame line or on a later one.
+    const struct
+    {
+        const char* name;
+        std::string frames;
+        bool firstOccluded;
+    } cases[] = {
+        {"first.trc", "1\t0.000\t10.0\t20.0\t30.0\n2\t0.010\t11.0\t21.0\t31.0\n", false},
+        {"later.trc", "1\t0.000\t\n2\t0.010\t11.0\t21.0\t31.0\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mManager->DestroyScene(mScene, true);
+        mScene = mManager->CreateScene();
+        const std::string trc = std::string(kTrcHead) + "100\t100\t2\t0\tmm\t100\t1\t2\nFrame#\tTime\t\n\t\t\n\n" +
+                                c.frames;
+        ZVyxReaderMotionAnalysisTrc reader(mManager);
+        std::string status;
+        ASSERT_TRUE(ReadFile(c.name, trc, reader, status)) << status;
+        ZVyxNode* marker = Find("*Unnamed_1");
+        ASSERT_NE(marker, nullptr);
+        ZVyxTakeNode* take = marker->GetCurrentTakeNode();
+        const ZTime period = MotionFramePeriod(100.0);
+        EXPECT_EQ(take->GetOcclusion()->Evaluate(ZTime()), c.firstOccluded ? 1.0f : 0.0f);
+        EXPECT_EQ(take->GetOcclusion()->Evaluate(period), 0.0f);
+        EXPECT_NEAR(take->GetLclTranslationX()->Evaluate(period), 1.1, 1e-6);
+        EXPECT_NEAR(take->GetLclTranslationY()->Evaluate(period), 2.1, 1e-6);
+        EXPECT_NEAR(take->GetLclTranslationZ()->Evaluate(period), 3.1, 1e-6);
+    }
+}
+
+TEST_F(MarkerReadFiles, C3dPointsWithBit15OrANegativeResidualReadOccluded)
+{
+    // Three points of one frame: a valid one, (0, 0, 0, 65535) and one of residual -0.25.
+    C3dBytes b(kViconIntel);
+    b.Header(3, 1, 1, -1.0f, 30.0f, 3);
+    b.SectionStart(1);
+    b.Entry("POINT", -1, 0, {}, "");
+    b.Entry("LABELS", 1, -1, {1, 3}, "ABC");
+    b.Byte(0);
+    b.Byte(0);
+    b.PadTo(1024);
+    b.mBytes += b.Floats({1, 2, 3, 0, 0, 0, 0, 65535, 4, 5, 6, -0.25f});
+    ZVyxReaderVicon reader(mManager);
+    std::string status;
+    ASSERT_TRUE(ReadFile("occluded.c3d", b.mBytes, reader, status)) << status;
+    for (const auto& [name, occluded] : {std::pair<const char*, float>{"A", 0.0f}, {"B", 1.0f}, {"C", 1.0f}})
+    {
+        ZVyxNode* node = Find(name);
+        ASSERT_NE(node, nullptr) << name;
+        EXPECT_EQ(node->GetCurrentTakeNode()->GetOcclusion()->Evaluate(ZTime()), occluded) << name;
     }
 }
 

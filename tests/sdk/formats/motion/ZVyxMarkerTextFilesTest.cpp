@@ -229,7 +229,8 @@ TEST(TrcFile, PublicSamples)
     };
     const Case cases[] = {
         {"trc/Anto.trc", true, 34, 128, true},
-        {"trc/10002-20130626160334-Unnamed.trc", true, 0, 882, true},
+        // NumMarkers 0; one marker's values from the twelfth frame line on.
+        {"trc/10002-20130626160334-Unnamed.trc", true, 1, 882, true},
         {"trc/Truncated.trc", false, -1, -1, false}, // version 4 without the Orig titles
     };
     for (const Case& c : cases)

@@ -143,11 +143,12 @@ std::string OneLineReport(const std::string& report)
 
 ZString WriterReason(ZVyxExporter& exporter)
 {
-    const std::string status = exporter.GetStatusText() ? exporter.GetStatusText() : "";
+    // A status may hold the report itself, lines and all.
+    const std::string status = OneLineReport(exporter.GetStatusText() ? exporter.GetStatusText() : "");
     const std::string report =
         OneLineReport(exporter.GetMessageText().Buffer() ? exporter.GetMessageText().Buffer() : "");
     if (report.empty()) return ZString(status.c_str());
-    if (status.empty() || status == "Unidentified error") return ZString(report.c_str());
+    if (status.empty() || status == "Unidentified error" || status == report) return ZString(report.c_str());
     return ZString((status + ": " + report).c_str());
 }
 } // namespace

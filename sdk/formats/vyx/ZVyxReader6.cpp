@@ -26,6 +26,7 @@
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -316,8 +317,11 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
         for (int k = 0; k < kinds.GetCount(); ++k)
             if (kinds.GetReferenceAt(k) > (*kinds.GetStringAt(k) == "Model" ? kProducerCameraCount : 0))
             {
-                mStatus.SetErrorCodeWithText(eFileCorrupted,
-                                             "File is corrupted : the objects the definitions announce are missing");
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "File is corrupted : no block \"Objects\" where the definitions announce %lld \"%.64s\" records",
+                              (long long)kinds.GetReferenceAt(k), kinds.GetStringAt(k)->Buffer());
+                mStatus.SetErrorCodeWithText(eFileCorrupted, text);
                 return false;
             }
         return true;

@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using vyxtest::Slurp;
@@ -181,6 +184,28 @@ TEST_F(DamagedCopy, EveryDamageReadsTheWholeSceneOrIsRefusedWithItsReason)
             bytes[at] = char(bytes[at] ^ 0x40);
             check(bytes, "byte " + std::to_string(at) + " changed", false);
         }
+        if (w.binary)
+        {
+            // The section's end: its check block, the footer and the footer's mark, cut or
+            // changed; and the identity fields the check block is made from.
+            for (size_t back = 1; back <= 96; back += 5)
+            {
+                const size_t at = sound.size() - back;
+                check(sound.substr(0, at), "cut at " + std::to_string(at), false);
+                std::string bytes = sound;
+                bytes[at] = char(bytes[at] ^ 0x40);
+                check(bytes, "byte " + std::to_string(at) + " changed", false);
+            }
+            for (const char* identity : {"FileId", "CreationTime"})
+            {
+                const size_t at = sound.find(identity, 100);
+                ASSERT_NE(at, std::string::npos) << identity;
+                std::string bytes = sound;
+                const size_t value = at + std::strlen(identity) + 6; // past the type letter and length
+                bytes[value] = char(bytes[value] ^ 0x01);
+                check(bytes, std::string(identity) + " changed", true);
+            }
+        }
         // One number of the points spoiled: in ASCII its text, in binary its type letter.
         std::string bytes = sound;
         if (w.binary)
@@ -198,5 +223,54 @@ TEST_F(DamagedCopy, EveryDamageReadsTheWholeSceneOrIsRefusedWithItsReason)
             bytes.replace(at + 10, 1, "]]]");
         }
         check(bytes, "a number spoiled", true);
+    }
+}
+
+// A VYX 6 file whose header holds no version (negative, or none below 1.0) is refused as a
+// damaged header, not taken for an older file.
+TEST_F(DamagedCopy, ADamagedHeaderVersionIsRefusedAsADamagedHeader)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    BuildScene(scene);
+    for (const Writer& w : kWriters)
+    {
+        if (w.version != 6) continue;
+        SCOPED_TRACE(w.name);
+        const std::string path = Path("sound.vyx");
+        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, w.mode));
+        const std::string sound = Slurp(path);
+        std::vector<std::pair<std::string, std::string>> damaged;
+        const size_t field = sound.find("VYXVersion");
+        ASSERT_NE(field, std::string::npos);
+        if (w.binary)
+        {
+            std::string bytes = sound;
+            bytes[26] = char(bytes[26] ^ 0x80); // the binary header's version, its top bit
+            damaged.emplace_back("header version negative", bytes);
+            ASSERT_EQ(bytes[field + 10], 'I');
+            for (int32_t version : {-6000, 0, 999})
+            {
+                bytes = sound;
+                std::memcpy(&bytes[field + 11], &version, 4);
+                damaged.emplace_back("extension version " + std::to_string(version), bytes);
+            }
+        }
+        else
+            for (const char* version : {"-6000", "0", "999"})
+            {
+                std::string bytes = sound;
+                ASSERT_EQ(bytes.compare(field, 16, "VYXVersion: 6000"), 0);
+                bytes.replace(field + 12, 4, version);
+                damaged.emplace_back(std::string("extension version ") + version, bytes);
+            }
+        for (const auto& [what, bytes] : damaged)
+        {
+            Spill(Path("damaged.vyx"), bytes);
+            const Outcome o = Import(Path("damaged.vyx"));
+            EXPECT_EQ(o.shape, "refused") << what;
+            EXPECT_EQ(o.code, ZVyxIO::eFileCorrupted) << what << ": " << o.text;
+            EXPECT_NE(o.text.find("damaged header"), std::string::npos) << what << ": " << o.text;
+            EXPECT_TRUE(o.sceneKept) << what;
+        }
     }
 }

@@ -135,10 +135,12 @@ void BM_AsciiEmptyFields(benchmark::State& state)
         text += "a:";
     text += '\n';
     const double plainRate = benchlimit::BestRate(
-        [&] {
+        [&]
+        {
             size_t colons = 0;
-            for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(
-                                                   p, ':', size_t(text.data() + text.size() - p)))) != nullptr;
+            for (const char* p = text.data();
+                 (p = static_cast<const char*>(std::memchr(p, ':', size_t(text.data() + text.size() - p)))) !=
+                 nullptr;
                  ++p)
                 ++colons;
             benchmark::DoNotOptimize(colons);

@@ -472,8 +472,9 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         {
             if (!byPath)
             {
-                ZString text(n == 0 ? "File is corrupted : the file is empty, no header at byte 0"
-                                    : "File is corrupted : neither a binary header nor a text banner at byte 0");
+                ZString text(n == 0
+                                 ? "File is corrupted : the file is empty, no header at byte 0"
+                                 : "File is corrupted : neither a binary header nor a text banner at byte 0");
                 if (!mOpenedName.IsEmpty())
                 {
                     text += " of ";
@@ -491,7 +492,8 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
     if (mBinary && version < 1000)
     {
         char text[128];
-        std::snprintf(text, sizeof text, "File is corrupted : damaged header, version %d at byte 23", version);
+        std::snprintf(text, sizeof text, "File is corrupted : damaged header, version %d at byte 23",
+                      version);
         mStatus.SetErrorCodeWithText(eCorrupted, text);
         return false;
     }
@@ -557,9 +559,10 @@ bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
     {
         mCurrent = saved;
         char text[128];
-        std::snprintf(text, sizeof text,
-                      "File is corrupted : damaged header, field \"VYXVersion\" of the header extension holds %d",
-                      extensionVersion);
+        std::snprintf(
+            text, sizeof text,
+            "File is corrupted : damaged header, field \"VYXVersion\" of the header extension holds %d",
+            extensionVersion);
         mStatus.SetErrorCodeWithText(eCorrupted, text);
         return false;
     }

@@ -91,7 +91,8 @@ bool ZVyx::FindSections(uint64_t start)
         if (found < 0)
         {
             char text[128];
-            std::snprintf(text, sizeof text, "File is corrupted : the footer at byte %llu points before the first section",
+            std::snprintf(text, sizeof text,
+                          "File is corrupted : the footer at byte %llu points before the first section",
                           (unsigned long long)(end - end % 16 - kFooterSize));
             mStatus.SetErrorCodeWithText(eCorrupted, text);
             return false;
@@ -155,8 +156,8 @@ bool ZVyx::OpenSection(int index)
             if (mStatus.GetErrorCode() != eCorrupted)
             {
                 char text[128];
-                std::snprintf(text, sizeof text, "File is corrupted : section %d at byte %llu cannot be read", index,
-                              (unsigned long long)start);
+                std::snprintf(text, sizeof text, "File is corrupted : section %d at byte %llu cannot be read",
+                              index, (unsigned long long)start);
                 mStatus.SetErrorCodeWithText(eCorrupted, text);
             }
             return false;
@@ -211,7 +212,8 @@ bool ZVyx::CheckIdentityFields(int index)
     if (hasId && hasTime)
     {
         if (n < 16)
-            std::snprintf(text, sizeof text, "File is corrupted : the check block of section %d is cut short at byte %llu",
+            std::snprintf(text, sizeof text,
+                          "File is corrupted : the check block of section %d is cut short at byte %llu",
                           index, (unsigned long long)(at + n));
         else if (!VerifyCheckBlock(id, mTimeStamp, check))
             std::snprintf(text, sizeof text,
@@ -225,9 +227,10 @@ bool ZVyx::CheckIdentityFields(int index)
                       (unsigned long long)mSectionStarts[uint32_t(index)], hasId ? "FileId" : "CreationTime",
                       hasId ? "CreationTime" : "FileId");
     else if (uint32_t(index) + 1 == CountOf(mSectionStarts) && n > 0)
-        std::snprintf(text, sizeof text,
-                      "File is corrupted : bytes follow the last section at byte %llu, which has no identity fields",
-                      (unsigned long long)at);
+        std::snprintf(
+            text, sizeof text,
+            "File is corrupted : bytes follow the last section at byte %llu, which has no identity fields",
+            (unsigned long long)at);
     if (!text[0]) return true;
     mStatus.SetErrorCodeWithText(eCorrupted, text);
     return false;

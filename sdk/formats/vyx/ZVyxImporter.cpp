@@ -15,9 +15,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -94,9 +94,11 @@ public:
         for (int kind = 0; kind < kKinds; ++kind)
         {
             added.clear();
-            ForEach(kind, [&](void* object) {
-                if (!mBefore.count(object)) added.push_back(object);
-            });
+            ForEach(kind,
+                    [&](void* object)
+                    {
+                        if (!mBefore.count(object)) added.push_back(object);
+                    });
             // Last made first: children before the parents they were read under.
             for (auto it = added.rbegin(); it != added.rend(); ++it)
                 Destroy(kind, *it);
@@ -110,15 +112,40 @@ private:
         ZVyxSdkManager* m = mManager;
         switch (kind)
         {
-        case 0: for (int i = 0; i < m->GetNodeCount(); ++i) f(m->GetNode(i)); break;
-        case 1: for (int i = 0; i < m->GetNodeAttributeCount(); ++i) f(m->GetNodeAttribute(i)); break;
-        case 2: for (int i = 0; i < m->GetMaterialCount(); ++i) f(m->GetMaterial(i)); break;
-        case 3: for (int i = 0; i < m->GetTextureCount(); ++i) f(m->GetTexture(i)); break;
-        case 4: for (int i = 0; i < m->GetVideoCount(); ++i) f(m->GetVideo(i)); break;
-        case 5: for (int i = 0; i < m->GetPoseCount(); ++i) f(m->GetPose(i)); break;
-        case 6: for (int i = 0; i < m->GetGenericNodeCount(); ++i) f(m->GetGenericNode(i)); break;
-        case 7: for (int i = 0; i < m->GetShapeCount(); ++i) f(m->GetShape(i)); break;
-        default: break;
+        case 0:
+            for (int i = 0; i < m->GetNodeCount(); ++i)
+                f(m->GetNode(i));
+            break;
+        case 1:
+            for (int i = 0; i < m->GetNodeAttributeCount(); ++i)
+                f(m->GetNodeAttribute(i));
+            break;
+        case 2:
+            for (int i = 0; i < m->GetMaterialCount(); ++i)
+                f(m->GetMaterial(i));
+            break;
+        case 3:
+            for (int i = 0; i < m->GetTextureCount(); ++i)
+                f(m->GetTexture(i));
+            break;
+        case 4:
+            for (int i = 0; i < m->GetVideoCount(); ++i)
+                f(m->GetVideo(i));
+            break;
+        case 5:
+            for (int i = 0; i < m->GetPoseCount(); ++i)
+                f(m->GetPose(i));
+            break;
+        case 6:
+            for (int i = 0; i < m->GetGenericNodeCount(); ++i)
+                f(m->GetGenericNode(i));
+            break;
+        case 7:
+            for (int i = 0; i < m->GetShapeCount(); ++i)
+                f(m->GetShape(i));
+            break;
+        default:
+            break;
         }
     }
     void Destroy(int kind, void* object) const
@@ -126,15 +153,32 @@ private:
         ZVyxSdkManager* m = mManager;
         switch (kind)
         {
-        case 0: m->DestroyNode(static_cast<ZVyxNode*>(object), false); break;
-        case 1: m->DestroyNodeAttribute(static_cast<ZVyxNodeAttribute*>(object)); break;
-        case 2: m->DestroyMaterial(static_cast<ZVyxMaterial*>(object)); break;
-        case 3: m->DestroyTexture(static_cast<ZVyxTexture*>(object)); break;
-        case 4: m->DestroyVideo(static_cast<ZVyxVideo*>(object)); break;
-        case 5: m->DestroyPose(static_cast<ZVyxPose*>(object)); break;
-        case 6: m->DestroyGenericNode(static_cast<ZVyxGenericNode*>(object)); break;
-        case 7: m->DestroyShape(static_cast<ZVyxShape*>(object)); break;
-        default: break;
+        case 0:
+            m->DestroyNode(static_cast<ZVyxNode*>(object), false);
+            break;
+        case 1:
+            m->DestroyNodeAttribute(static_cast<ZVyxNodeAttribute*>(object));
+            break;
+        case 2:
+            m->DestroyMaterial(static_cast<ZVyxMaterial*>(object));
+            break;
+        case 3:
+            m->DestroyTexture(static_cast<ZVyxTexture*>(object));
+            break;
+        case 4:
+            m->DestroyVideo(static_cast<ZVyxVideo*>(object));
+            break;
+        case 5:
+            m->DestroyPose(static_cast<ZVyxPose*>(object));
+            break;
+        case 6:
+            m->DestroyGenericNode(static_cast<ZVyxGenericNode*>(object));
+            break;
+        case 7:
+            m->DestroyShape(static_cast<ZVyxShape*>(object));
+            break;
+        default:
+            break;
         }
     }
     ZVyxSdkManager* mManager;

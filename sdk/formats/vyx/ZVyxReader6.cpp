@@ -276,7 +276,9 @@ void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
         {
             size_t operator()(const Text& text) const { return std::hash<std::string_view>()(text); }
         };
-        std::unordered_map<Text, int, TextHash, std::equal_to<Text>, ZHookAllocator<std::pair<const Text, int>>> places;
+        std::unordered_map<Text, int, TextHash, std::equal_to<Text>,
+                           ZHookAllocator<std::pair<const Text, int>>>
+            places;
         while (mFile->FieldReadBegin("ObjectType"))
         {
             // Each kind keeps the count of records announced for it, the counts of a kind listed
@@ -293,10 +295,12 @@ void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
                 const auto found = places.emplace(Text(kind.Buffer()), kinds.GetCount());
                 if (found.second)
                 {
-                    if (kinds.Add(kind.Buffer(), announced > 0 ? announced : 0) < 0) places.erase(found.first);
+                    if (kinds.Add(kind.Buffer(), announced > 0 ? announced : 0) < 0)
+                        places.erase(found.first);
                 }
                 else if (announced > 0)
-                    kinds.SetReferenceAt(found.first->second, kinds.GetReferenceAt(found.first->second) + announced);
+                    kinds.SetReferenceAt(found.first->second,
+                                         kinds.GetReferenceAt(found.first->second) + announced);
             }
             mFile->FieldReadEnd();
         }
@@ -319,7 +323,8 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
             {
                 char text[200];
                 std::snprintf(text, sizeof text,
-                              "File is corrupted : no block \"Objects\" where the definitions announce %lld \"%.64s\" records",
+                              "File is corrupted : no block \"Objects\" where the definitions announce %lld "
+                              "\"%.64s\" records",
                               (long long)kinds.GetReferenceAt(k), kinds.GetStringAt(k)->Buffer());
                 mStatus.SetErrorCodeWithText(eFileCorrupted, text);
                 return false;

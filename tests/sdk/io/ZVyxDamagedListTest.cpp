@@ -274,9 +274,12 @@ TEST(ZVyxDamagedOpen, AFailedOpenAlwaysSaysWhy)
         const std::string text = f.GetLastErrorString();
         EXPECT_GE(f.GetLastErrorID(), 0) << what;
         if (f.GetLastErrorID() == ZVyx::eCorrupted)
-            EXPECT_TRUE(text.rfind("File is corrupted : ", 0) == 0 &&
-                        (text.find(" at byte ") != std::string::npos || text.find(" field \"") != std::string::npos))
+        {
+            EXPECT_TRUE(
+                text.rfind("File is corrupted : ", 0) == 0 &&
+                (text.find(" at byte ") != std::string::npos || text.find(" field \"") != std::string::npos))
                 << what << ": " << text;
+        }
         EXPECT_EQ(text.find("Unidentified error"), std::string::npos) << what << ": " << text;
     };
     for (char letter : {'Q', 'S'})

@@ -1,7 +1,6 @@
 // Damaged copies of a scene's file, for each writer and encoding: cut short, one byte changed,
 // one number spoiled. Each import reads the whole scene or fails with the corruption error and
 // its reason, and a failed import leaves the caller's scene as it was; none succeeds with less.
-#include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
@@ -14,6 +13,7 @@
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +75,8 @@ std::string DamagedCopyCensus(ZVyxSdkManager* manager, ZVyxScene* scene)
     for (int count : {manager->GetSceneCount(), manager->GetNodeCount(), manager->GetNodeAttributeCount(),
                       manager->GetMaterialCount(), manager->GetTextureCount(), manager->GetVideoCount(),
                       manager->GetShapeCount(), manager->GetLinkCount(), manager->GetPoseCount(),
-                      manager->GetGenericNodeCount(), manager->GetConstraintCount(), manager->GetSceneInfoCount(),
-                      manager->GetThumbnailCount()})
+                      manager->GetGenericNodeCount(), manager->GetConstraintCount(),
+                      manager->GetSceneInfoCount(), manager->GetThumbnailCount()})
         text += std::to_string(count) + " ";
     for (int i = 0; i < manager->GetMaterialCount(); ++i)
         text += std::string(manager->GetMaterial(i)->GetName()) + " ";

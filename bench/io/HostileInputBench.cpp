@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -122,6 +123,9 @@ int ParseAscii(const std::string& text)
     return f.FieldGetCount();
 }
 
+// One line of empty fields ("a:a:a:..."), 1, 10 and 100 MB. Its limits: an empty field costs no
+// more memory than its bytes (peak per byte 1), and its time is read beside a plain pass that
+// finds every field's colon in the same bytes, timed in the same run.
 void BM_AsciiEmptyFields(benchmark::State& state)
 {
     std::string text = kBanner;
@@ -130,14 +134,33 @@ void BM_AsciiEmptyFields(benchmark::State& state)
     while (text.size() < bytes)
         text += "a:";
     text += '\n';
+    const double plainRate = benchlimit::BestRate(
+        [&]
+        {
+            size_t colons = 0;
+            for (const char* p = text.data();
+                 (p = static_cast<const char*>(std::memchr(p, ':', size_t(text.data() + text.size() - p)))) !=
+                 nullptr;
+                 ++p)
+                ++colons;
+            benchmark::DoNotOptimize(colons);
+        },
+        double(text.size()), 3);
     PeakScope peak;
     int entries = 0;
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     for (auto _ : state)
         entries = ParseAscii(text);
+    const double rate = double(text.size()) * double(state.iterations()) / benchlimit::SecondsSince(start);
     state.counters["entries"] = entries;
     peak.Report(state, text.size());
+    state.counters["limit_peak_per_byte"] = 1.0;
+    state.counters["peak/limit"] = double(gPeak) / double(text.size());
+    state.counters["MB/s"] = rate / 1e6;
+    state.counters["plain_MB/s"] = plainRate / 1e6;
+    state.counters["rate/plain"] = rate / plainRate;
 }
-BENCHMARK(BM_AsciiEmptyFields)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AsciiEmptyFields)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A 10 MB line of values inside `depth` nested blocks, entered level by level.
 void BM_AsciiDeepLine(benchmark::State& state)

@@ -472,7 +472,15 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         {
             if (!byPath)
             {
-                SetErrorf(eCorrupted, "File is corrupted %s", mOpenedName.Buffer());
+                ZString text(n == 0
+                                 ? "File is corrupted : the file is empty, no header at byte 0"
+                                 : "File is corrupted : neither a binary header nor a text banner at byte 0");
+                if (!mOpenedName.IsEmpty())
+                {
+                    text += " of ";
+                    text += mOpenedName;
+                }
+                mStatus.SetErrorCodeWithText(eCorrupted, text.Buffer());
                 return false;
             }
             version = 1000;
@@ -480,6 +488,15 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
     }
     mFileVersion = version;
     mVersionAtLeast2000 = version >= 2000;
+    // No version was ever below 1.0 (1000): a number under it is a damaged header, not an old file.
+    if (mBinary && version < 1000)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "File is corrupted : damaged header, version %d at byte 23",
+                      version);
+        mStatus.SetErrorCodeWithText(eCorrupted, text);
+        return false;
+    }
     // A text file opened for reading is read once into memory and parsed where it lies.
     if (!mBinary && mOpenMode == 0) mStream->HoldInMemory();
     if (!ReadHeaderExtension(&position, info)) return false;
@@ -517,13 +534,39 @@ bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
     if (!parser->FindBlock("VYXHeaderExtension", &after)) return true;
     if (!parser->Parse())
     {
-        mStatus.SetErrorCodeWithText(eCorrupted, "File is corrupted : damaged header extension");
+        // The parse's reason says where; without one, where the extension starts.
+        static const char kLead[] = "File is corrupted : ";
+        const char* reason = mStatus.GetErrorCode() == eCorrupted ? mStatus.GetErrorText() : "";
+        ZString text("File is corrupted : damaged header extension, ");
+        if (reason && std::strncmp(reason, kLead, sizeof kLead - 1) == 0 && reason[sizeof kLead - 1])
+            text += reason + (sizeof kLead - 1);
+        else
+        {
+            char where[64];
+            std::snprintf(where, sizeof where, "starting at byte %llu", (unsigned long long)*position);
+            text += where;
+        }
+        mStatus.SetErrorCodeWithText(eCorrupted, text.Buffer());
         return false;
     }
     ZVyxFieldParser* saved = mCurrent;
     mCurrent = parser.get();
     int headerVersion = FieldReadNamedI("VYXHeaderVersion", 0);
-    mFileVersion = FieldReadNamedI("VYXVersion", 0);
+    // The extension's version stands for the file's; one that is no version is a damaged header.
+    const bool hasVersion = FieldGetInstanceCount("VYXVersion") > 0;
+    const int extensionVersion = hasVersion ? FieldReadNamedI("VYXVersion", 0) : mFileVersion;
+    if (hasVersion && extensionVersion < 1000)
+    {
+        mCurrent = saved;
+        char text[128];
+        std::snprintf(
+            text, sizeof text,
+            "File is corrupted : damaged header, field \"VYXVersion\" of the header extension holds %d",
+            extensionVersion);
+        mStatus.SetErrorCodeWithText(eCorrupted, text);
+        return false;
+    }
+    mFileVersion = extensionVersion;
     mVersionAtLeast2000 = mFileVersion >= 2000;
     bool badEncryption = false;
     if (mBinary)

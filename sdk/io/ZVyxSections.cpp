@@ -2,6 +2,7 @@
 #include "sdk/io/ZVyxChainedStream.h"
 
 // Sections of a binary file: identity fields, check blocks and the footers that chain them.
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -89,8 +90,11 @@ bool ZVyx::FindSections(uint64_t start)
         int found = ReadFooter(end, &sectionStart, &version);
         if (found < 0)
         {
-            mStatus.SetErrorCodeWithText(eCorrupted,
-                                         "File is corrupted : a footer points before the first section");
+            char text[128];
+            std::snprintf(text, sizeof text,
+                          "File is corrupted : the footer at byte %llu points before the first section",
+                          (unsigned long long)(end - end % 16 - kFooterSize));
+            mStatus.SetErrorCodeWithText(eCorrupted, text);
             return false;
         }
         if (found == 0 || (sectionStart >= end && sectionStart != 0)) break;
@@ -147,8 +151,15 @@ bool ZVyx::OpenSection(int index)
         if (ok && !mBinary && parser->RefuseUnclosedBlock()) ok = false;
         if (!ok)
         {
+            const uint64_t start = mSectionStarts[uint32_t(index)];
             ResetSectionState();
-            if (mStatus.GetErrorCode() != eCorrupted) mStatus.SetErrorCode(eCorrupted);
+            if (mStatus.GetErrorCode() != eCorrupted)
+            {
+                char text[128];
+                std::snprintf(text, sizeof text, "File is corrupted : section %d at byte %llu cannot be read",
+                              index, (unsigned long long)start);
+                mStatus.SetErrorCodeWithText(eCorrupted, text);
+            }
             return false;
         }
         if (index == 0) mKeptMain = parser;
@@ -192,12 +203,37 @@ bool ZVyx::CheckIdentityFields(int index)
         FieldReadEnd();
     }
     uint8_t check[16];
-    mStream->Seek(mRoot->GetEndPosition());
+    const uint64_t at = mRoot->GetEndPosition();
+    mStream->Seek(at);
     size_t n = mStream->Read(check, 16);
-    if (hasId && hasTime) return n == 16 && VerifyCheckBlock(id, mTimeStamp, check);
-    if (hasId || hasTime) return false;
-    bool last = uint32_t(index) + 1 == CountOf(mSectionStarts);
-    return !(last && n > 0);
+    // Each refusal says which part of the section's identity is damaged and where.
+    char text[200];
+    text[0] = 0;
+    if (hasId && hasTime)
+    {
+        if (n < 16)
+            std::snprintf(text, sizeof text,
+                          "File is corrupted : the check block of section %d is cut short at byte %llu",
+                          index, (unsigned long long)(at + n));
+        else if (!VerifyCheckBlock(id, mTimeStamp, check))
+            std::snprintf(text, sizeof text,
+                          "File is corrupted : the check block of section %d at byte %llu does not match its "
+                          "identity fields",
+                          index, (unsigned long long)at);
+    }
+    else if (hasId || hasTime)
+        std::snprintf(text, sizeof text,
+                      "File is corrupted : section %d at byte %llu holds field \"%s\" without \"%s\"", index,
+                      (unsigned long long)mSectionStarts[uint32_t(index)], hasId ? "FileId" : "CreationTime",
+                      hasId ? "CreationTime" : "FileId");
+    else if (uint32_t(index) + 1 == CountOf(mSectionStarts) && n > 0)
+        std::snprintf(
+            text, sizeof text,
+            "File is corrupted : bytes follow the last section at byte %llu, which has no identity fields",
+            (unsigned long long)at);
+    if (!text[0]) return true;
+    mStatus.SetErrorCodeWithText(eCorrupted, text);
+    return false;
 }
 
 void ZVyx::CloseSection()

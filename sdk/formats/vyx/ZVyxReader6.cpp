@@ -3,6 +3,7 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxRecords6.h"
@@ -25,7 +26,11 @@
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vyxplugins_200602
 {
@@ -264,9 +269,20 @@ void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
     if (!mFile->FieldReadBegin("Definitions")) return;
     if (mFile->FieldReadBlockBegin())
     {
+        // Where each kind lies in `kinds`: a file may list many kinds, and looking each up in
+        // the list before adding it would cost the square of their number.
+        using Text = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
+        struct TextHash
+        {
+            size_t operator()(const Text& text) const { return std::hash<std::string_view>()(text); }
+        };
+        std::unordered_map<Text, int, TextHash, std::equal_to<Text>,
+                           ZHookAllocator<std::pair<const Text, int>>>
+            places;
         while (mFile->FieldReadBegin("ObjectType"))
         {
-            // Each kind keeps the count of records announced for it.
+            // Each kind keeps the count of records announced for it, the counts of a kind listed
+            // more than once added up.
             const ZString kind(mFile->FieldReadS());
             int announced = 0;
             if (mFile->FieldReadBlockBegin())
@@ -276,11 +292,15 @@ void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
             }
             if (!kind.IsEmpty())
             {
-                const int at = kinds.FindText(kind.Buffer());
-                if (at < 0)
-                    kinds.Add(kind.Buffer(), announced > 0 ? announced : 0);
+                const auto found = places.emplace(Text(kind.Buffer()), kinds.GetCount());
+                if (found.second)
+                {
+                    if (kinds.Add(kind.Buffer(), announced > 0 ? announced : 0) < 0)
+                        places.erase(found.first);
+                }
                 else if (announced > 0)
-                    kinds.SetReferenceAt(at, kinds.GetReferenceAt(at) + announced);
+                    kinds.SetReferenceAt(found.first->second,
+                                         kinds.GetReferenceAt(found.first->second) + announced);
             }
             mFile->FieldReadEnd();
         }
@@ -301,8 +321,12 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
         for (int k = 0; k < kinds.GetCount(); ++k)
             if (kinds.GetReferenceAt(k) > (*kinds.GetStringAt(k) == "Model" ? kProducerCameraCount : 0))
             {
-                mStatus.SetErrorCodeWithText(eFileCorrupted,
-                                             "File is corrupted : the objects the definitions announce are missing");
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "File is corrupted : no block \"Objects\" where the definitions announce %lld "
+                              "\"%.64s\" records",
+                              (long long)kinds.GetReferenceAt(k), kinds.GetStringAt(k)->Buffer());
+                mStatus.SetErrorCodeWithText(eFileCorrupted, text);
                 return false;
             }
         return true;

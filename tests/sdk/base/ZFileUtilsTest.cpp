@@ -75,6 +75,8 @@ TEST(PathTexts, NormalizeTable)
         {"ab:c\\d", "ab:c/d"},
         {"/home/u\\maps\\..\\w.tga", "/home/u/w.tga"},
         {"C:name", "C:\\name"},
+        {"C:x", "C:\\x"},
+        {"C:a\\b", "C:\\a\\b"},
         {"./.", ""},
         {"/home/u/../v/./w/", "/home/v/w"},
         {"/..", ""},

@@ -264,17 +264,37 @@ TEST(ZVyxDamagedOpen, AFailedOpenAlwaysSaysWhy)
     }
     ASSERT_NE(good.find("VYXHeaderVersion"), std::string::npos);
     int refused = 0;
+    // What is damaged and where (a field or a byte): never a bare code.
+    auto openRefusedWithItsReason = [&](const std::string& bytes, const std::string& what)
+    {
+        ZVyx f;
+        ZVyxFileHeaderInfo read;
+        if (f.FileOpen(bytes.data(), bytes.size(), false, true, &read)) return;
+        ++refused;
+        const std::string text = f.GetLastErrorString();
+        EXPECT_GE(f.GetLastErrorID(), 0) << what;
+        if (f.GetLastErrorID() == ZVyx::eCorrupted)
+        {
+            EXPECT_TRUE(
+                text.rfind("File is corrupted : ", 0) == 0 &&
+                (text.find(" at byte ") != std::string::npos || text.find(" field \"") != std::string::npos))
+                << what << ": " << text;
+        }
+        EXPECT_EQ(text.find("Unidentified error"), std::string::npos) << what << ": " << text;
+    };
     for (char letter : {'Q', 'S'})
         for (size_t at = 0; at < good.size(); ++at)
         {
             std::string bytes = good;
             bytes[at] = letter;
-            ZVyx f;
-            ZVyxFileHeaderInfo read;
-            if (f.FileOpen(bytes.data(), bytes.size(), false, true, &read)) continue;
-            ++refused;
-            EXPECT_GE(f.GetLastErrorID(), 0) << "byte " << at << " made " << letter;
+            openRefusedWithItsReason(bytes, "byte " + std::to_string(at) + " made " + letter);
         }
+    // Cut anywhere, the footers and the check block included; one bit of the version turned.
+    for (size_t at = 0; at < good.size(); ++at)
+        openRefusedWithItsReason(good.substr(0, at), "cut at " + std::to_string(at));
+    std::string negative = good;
+    negative[26] = char(negative[26] ^ 0x80);
+    openRefusedWithItsReason(negative, "a negative version");
     EXPECT_GT(refused, 0);
 }
 } // namespace

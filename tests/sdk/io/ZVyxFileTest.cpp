@@ -439,20 +439,23 @@ TEST_F(ZVyxFile, CreateReplacesTheDataFolderAndKeepsPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// The names lie in a folder whose name holds a dot, which is no extension (said here rather
+// than left to the temporary folder's name).
 TEST_F(ZVyxFile, OlderProjectFolderIsRead)
 {
     std::string name = Small("proj.vyx", 7);
-    ASSERT_EQ(mkdir(Path("layout.rld").c_str(), 0755), 0);
-    ASSERT_EQ(rename(name.c_str(), Path("layout.rld/Project.bin").c_str()), 0);
+    ASSERT_EQ(mkdir(Path("v1.5").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("v1.5/layout.rld").c_str(), 0755), 0);
+    ASSERT_EQ(rename(name.c_str(), Path("v1.5/layout.rld/Project.bin").c_str()), 0);
     ZVyx f;
-    ASSERT_TRUE(f.FileOpen(Path("layout").c_str(), false, true, nullptr)) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FileOpen(Path("v1.5/layout").c_str(), false, true, nullptr)) << f.GetLastErrorString();
     EXPECT_STREQ(f.GetFileName(), "Project");
     ASSERT_TRUE(f.FieldReadBegin("Model"));
     EXPECT_STREQ(f.FieldReadS(), "xxxxxxx");
     ZVyx g;
-    EXPECT_FALSE(g.FileOpen(Path("missing").c_str(), false, true, nullptr));
+    EXPECT_FALSE(g.FileOpen(Path("v1.5/missing").c_str(), false, true, nullptr));
     EXPECT_EQ(g.GetLastErrorID(), ZVyx::eNotOpened);
-    EXPECT_NE(std::string(g.GetLastErrorString()).find("missing.vyx"), std::string::npos);
+    EXPECT_NE(std::string(g.GetLastErrorString()).find("v1.5/missing.vyx"), std::string::npos);
 }
 
 TEST_F(ZVyxFile, FailedCreateKeepsTheOldFile)

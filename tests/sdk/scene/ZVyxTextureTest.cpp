@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vyxplugins_200602;
 
 namespace
@@ -158,6 +160,34 @@ TEST_F(ZVyxTextureTest, UVTransformWritesCurvesAndProperties)
     EXPECT_EQ(texture->GetDefaultRotationV(), 0.0);
     EXPECT_EQ(texture->GetDefaultAlpha(), 1.0);
     EXPECT_EQ(texture->GetTakeNodeCount(), 1);
+}
+
+// Values set while the property objects wait go each into its own property once they are made:
+// checked against the numbers set, with the channels made before or after the properties.
+TEST_F(ZVyxTextureTest, ValuesHeldBeforeThePropertiesAreMadeGoToTheirOwnProperties)
+{
+    for (bool channelsFirst : {false, true})
+    {
+        SCOPED_TRACE(channelsFirst);
+        ZVyxTexture* texture = mManager->CreateTexture(channelsFirst ? "Made" : "Waiting");
+        if (channelsFirst) texture->GetDefaultTakeNode()->GetCurveNode();
+        ASSERT_EQ(texture->GetPropertyHandler()->GetMadePropertyCount(), 0);
+        texture->SetDefaultScalingVector(ZgeTVector(2.0, 3.0, 4.0));
+        texture->SetDefaultAlpha(0.25);
+        texture->SetDefaultTranslationVector(ZgeTVector(5.0, 6.0, 7.0));
+        ASSERT_EQ(texture->GetPropertyHandler()->GetMadePropertyCount(), 0);
+        ZVyxTextureProperties* properties = texture->GetProperties();
+        double scaling[3] = {}, translation[3] = {};
+        properties->GetScaling()->GetValueAsDoubles(scaling);
+        properties->GetTranslation()->GetValueAsDoubles(translation);
+        EXPECT_EQ(std::vector<double>(scaling, scaling + 3), (std::vector<double>{2.0, 3.0, 4.0}));
+        EXPECT_EQ(std::vector<double>(translation, translation + 3), (std::vector<double>{5.0, 6.0, 7.0}));
+        EXPECT_EQ(properties->GetTextureAlpha()->GetValueAsDouble(), 0.25);
+        EXPECT_EQ(texture->GetDefaultAlpha(), 0.25);
+        EXPECT_EQ(texture->GetDefaultScalingVector()[0], 2.0);
+        EXPECT_EQ(texture->GetDefaultTakeNode()->GetAlpha()->GetValue(), 0.25f);
+        EXPECT_EQ(texture->GetDefaultTakeNode()->GetScalingX()->GetValue(), 2.0f);
+    }
 }
 
 TEST_F(ZVyxTextureTest, IsDuplicateOfCutsTrailingNumbers)

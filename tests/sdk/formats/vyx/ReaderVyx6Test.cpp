@@ -509,42 +509,55 @@ TEST_F(ReaderVyx6Test, UnknownObjectKindsAreSkippedWithAWarning)
 
 // A file holding fewer records of a kind than its definitions announce lost some: the read is
 // refused as corrupted, naming the kind. The seven producer cameras a "Model" count includes
-// may be missing (the global settings may hold them); one model more may not.
+// may be missing (the global settings may hold them); one model more may not. A kind listed
+// more than once announces the sum of its counts.
 TEST_F(ReaderVyx6Test, FewerRecordsThanTheDefinitionsAnnounceAreCorruption)
 {
     const struct
     {
         const char* kind;
-        int announced;
+        int announced; // in each of `lists` entries
         int written;
         bool read;
+        int lists = 1;
     } rows[] = {
-        {"Texture", 2, 2, true}, {"Texture", 2, 1, false}, {"Texture", 1, 3, true},
-        {"Model", 9, 2, true},   {"Model", 10, 2, false},  {"Texture", 1, 0, false},
+        {"Texture", 2, 2, true},      {"Texture", 2, 1, false},    {"Texture", 1, 3, true},
+        {"Model", 9, 2, true},        {"Model", 10, 2, false},     {"Texture", 1, 0, false},
+        {"Material", 1, 1, false, 2}, {"Material", 1, 2, true, 2}, {"Texture", 2, 3, false, 2},
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << row.kind << " " << row.announced << " " << row.written);
+        SCOPED_TRACE(testing::Message()
+                     << row.kind << " " << row.announced << " " << row.written << " x" << row.lists);
         const bool model = std::string(row.kind) == "Model";
+        const bool material = std::string(row.kind) == "Material";
         const bool read = ReadLaid([&](Lay& l) {
             l.Block("Definitions", {}, [&] {
                 l.I("Version", {100});
-                l.Block("ObjectType", {row.kind}, [&] { l.I("Count", {row.announced}); });
+                for (int i = 0; i < row.lists; ++i)
+                    l.Block("ObjectType", {row.kind}, [&] { l.I("Count", {row.announced}); });
             });
             l.Block("Objects", {}, [&] {
                 for (int i = 0; i < row.written; ++i)
                 {
-                    const std::string name = std::string(model ? "Model::M" : "Texture::t") + std::to_string(i);
-                    l.Block(row.kind, {name.c_str(), model ? "Null" : "TextureVideoClip"}, [] {});
+                    const std::string name = std::string(model      ? "Model::M"
+                                                         : material ? "Material::m"
+                                                                    : "Texture::t") +
+                                             std::to_string(i);
+                    l.Block(row.kind,
+                            {name.c_str(), model      ? "Null"
+                                           : material ? ""
+                                                      : "TextureVideoClip"},
+                            [] {});
                 }
             });
         });
         EXPECT_EQ(read, row.read) << mReader->GetStatusText();
         if (read) continue;
         EXPECT_EQ(mReader->GetStatusCode(), ZVyxReader::eFileCorrupted);
-        const std::string expected = "File is corrupted : the objects hold " + std::to_string(row.written) + " \"" +
-                                     row.kind + "\" records where the definitions announce " +
-                                     std::to_string(row.announced);
+        const std::string expected = "File is corrupted : the objects hold " + std::to_string(row.written) +
+                                     " \"" + row.kind + "\" records where the definitions announce " +
+                                     std::to_string(row.announced * row.lists);
         EXPECT_EQ(std::string(mReader->GetStatusText()).rfind(expected, 0), 0u) << mReader->GetStatusText();
     }
 }

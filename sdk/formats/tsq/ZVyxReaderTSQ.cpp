@@ -5,7 +5,7 @@
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
-#include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxLight.h"
@@ -810,7 +810,8 @@ bool ZVyxReaderTSQ::AttachNamed(ZDynamicArrayTemplate<NamedObject>& named, ZVyxN
     return false;
 }
 
-// The target of a spot or camera: a marker node under the target's parent, or beside the node.
+// The target of a spot or camera: a null node under the target's parent, or beside the node. A
+// look-at target is no optical marker: an import that leaves markers out must keep it.
 void ZVyxReaderTSQ::AddTarget(ZVyxNode* node, const char* name, const char* tparent, const char* parent,
                               const kftrackgrouptsq& track, bool attribute)
 {
@@ -818,7 +819,7 @@ void ZVyxReaderTSQ::AddTarget(ZVyxNode* node, const char* name, const char* tpar
     std::snprintf(targetName, sizeof targetName, "%s.Target", name);
     ZVyxNode* target = AddMotionNode(targetName, targetName, "", tparent[0] ? tparent : parent);
     if (!target) return;
-    if (attribute) target->SetNodeAttribute(mManager->CreateMarker());
+    if (attribute) target->SetNodeAttribute(mManager->CreateNull());
     ReadPositionTrack(target, track);
     node->SetLookAtNode(target);
 }

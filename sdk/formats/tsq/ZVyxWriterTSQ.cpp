@@ -37,6 +37,7 @@ constexpr uint32_t kSmoothGroup = 1;
 constexpr int kFramesPerSecondMode = 6; // 30 frames per second
 constexpr uint32_t kKeyFlags = KEY_USE_TENS | KEY_USE_CONT | KEY_USE_BIAS;
 constexpr double kTiny = 0.00001;
+constexpr int kTsqObjectNameBytes = ZRenamingStrategyTSQ::kObjectLimit;
 constexpr double kHalfAngle = 0.008726646259971648; // pi / 360: degrees to a half-angle in radians
 constexpr double kFullAngle = 114.59155902616465;   // 360 / pi
 constexpr double kDegreesPerRadian = 57.29564553093965;
@@ -66,7 +67,7 @@ keyheadertsq FrameKey(uint32_t frame)
 
 void CopyTsqName(char* out, size_t size, const char* name)
 {
-    std::snprintf(out, size, "%s", GetTsqName(name).Buffer());
+    std::snprintf(out, size, "%s", CutTsqName(name, int(size) - 1).Buffer());
 }
 
 void PutColor(colorftsq& out, const ZVyxColor& colour)
@@ -503,9 +504,9 @@ void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
     if (!node || (!node->GetParent() && !mReferenceNode)) // the scene root is written on request only
         std::snprintf(out, size, "%s", "");
     else if (IsWrittenAsObject(node))
-        std::snprintf(out, size, "%.10s", GetTsqName(node->GetName()).Buffer());
+        std::snprintf(out, size, "%s", CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
     else
-        std::snprintf(out, size, "%s%.10s", kDummyPrefix, GetTsqName(node->GetName()).Buffer());
+        std::snprintf(out, size, "%s%s", kDummyPrefix, CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
 }
 
 void ZVyxWriterTSQ::ParentReference(ZVyxNode* node, char* out, size_t size) const
@@ -537,7 +538,7 @@ namespace
 template <class Record>
 void NameAndPlace(Record* record, ZVyxNode* node, char (&name)[TSQ_NODE_NAME_SIZE], const ZgeAffineMatrix& turn)
 {
-    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(name, sizeof name, "%s", CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
     std::snprintf(record->name, sizeof record->name, "%s", name);
     const ZgeTVector position = ZVyxWriterTSQ::ConvertPosition(turn.TransformPoint(node->GetDefaultLclTranslation()));
     record->pos = {float(position[0]), float(position[1]), float(position[2])};
@@ -959,7 +960,7 @@ kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
         return nullptr;
     }
     if (n - 1 > mLastFrame) mLastFrame = n - 1;
-    std::snprintf(record->name, sizeof record->name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(record->name, sizeof record->name, "%s", CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
     ParentReference(node, record->parent, sizeof record->parent);
     SamplePositionKeys(node, record->pos.keys, static_cast<pointtsq*>(record->pos.values), n, HolderTurn(node));
     SampleRotationKeys(node, record->rot.keys, static_cast<kfrotationtsq*>(record->rot.values), n, HolderTurn(node));

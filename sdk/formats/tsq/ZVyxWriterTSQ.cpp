@@ -681,7 +681,8 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     ZFCurve* fov = mAnim && take ? take->GetFieldOfView() : nullptr;
     ZFCurve* roll = mAnim && take ? take->GetRoll() : nullptr;
-    // The file's field of view is horizontal: a vertical one is widened by the film's aspect.
+    // The file's field of view is horizontal: a vertical one is widened by the film's aspect. A
+    // key is converted as its camera's default is, by the camera's aperture mode.
     const double aspect = camera->GetFilmHeight() > 0.0
                               ? camera->GetFilmWidth() / camera->GetFilmHeight() * camera->GetFilmSqueezeRatio()
                               : 1.0;
@@ -689,17 +690,20 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
         return std::atan(std::tan(vertical * kHalfAngle) * aspect) * kFullAngle;
     };
     const int mode = int(camera->GetApertureMode());
-    const double defaultFov = mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL ? camera->GetDefaultFieldOfViewX()
-                              : mode == ZVyxCamera::eHORIZONTAL              ? camera->GetDefaultFieldOfView()
-                              : mode == 3 ? camera->ComputeFieldOfView(camera->GetDefaultFocalLength())
-                                          : horizontal(camera->GetDefaultFieldOfView());
-    const bool fovKeys = fov && fov->KeyGetCount() > 0;
+    ZFCurve* fovX = mAnim && take ? take->GetFieldOfViewX() : nullptr;
+    ZFCurve* focal = mAnim && take ? take->GetFocalLength() : nullptr;
+    const auto fileFov = [&](const ZTime& time) {
+        if (mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL) return ChannelAt(fovX, time, camera->GetDefaultFieldOfViewX());
+        if (mode == ZVyxCamera::eHORIZONTAL) return ChannelAt(fov, time, camera->GetDefaultFieldOfView());
+        if (mode == 3) return camera->ComputeFieldOfView(ChannelAt(focal, time, camera->GetDefaultFocalLength()));
+        return horizontal(ChannelAt(fov, time, camera->GetDefaultFieldOfView()));
+    };
     const bool aimed = node->GetLookAtNode() != nullptr;
     for (uint32_t i = 0; i < n; ++i)
     {
         motion->fov.keys[i] = motion->roll.keys[i] = FrameKey(i);
         // Keys of the scene's curve are converted as sampled; the curve itself is left as it is.
-        static_cast<float*>(motion->fov.values)[i] = float(fovKeys ? horizontal(fov->Evaluate(FrameTime(i))) : defaultFov);
+        static_cast<float*>(motion->fov.values)[i] = float(fileFov(FrameTime(i)));
         const double correction = aimed ? 0.0 : RollCorrection(node->EvaluateLocalRotation(FrameTime(i)));
         static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()) + correction);
     }

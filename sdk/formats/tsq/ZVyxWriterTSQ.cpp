@@ -176,6 +176,7 @@ void ZVyxWriterTSQ::ReleaseSaveState()
     for (int i = 0; i < mTextureCopies.GetCount(); ++i) delete mTextureCopies[i];
     mTextureCopies.Clear();
     mTextureCopyFailed = false;
+    mCopyFailure.Clear();
     mFileTargets.Clear();
     if (mDefaultMaterial) mManager->DestroyMaterial(mDefaultMaterial);
     mDefaultMaterial = nullptr;
@@ -197,10 +198,22 @@ bool ZVyxWriterTSQ::PlaceTextureCopies()
     for (int i = 0; i < mTextureCopies.GetCount(); ++i)
         if (!mTextureCopies[i]->Place())
         {
-            Report("Error writing texture file ", mTextureCopies[i]->GetTarget());
+            mCopyFailure = mTextureCopies[i]->GetTarget();
             return false;
         }
     return true;
+}
+
+void ZVyxWriterTSQ::FailSave(int code, const ZString& file)
+{
+    ZString text(mStatus.GetErrorString(code));
+    text += code == eOutOfDiskSpace ? ": unable to write \"" : ": \"";
+    text += file;
+    text += "\"";
+    mStatus.SetErrorCodeWithText(code, text.Buffer());
+    mMessageText += text;
+    mMessageText += "\n";
+    Abandon();
 }
 
 bool ZVyxWriterTSQ::FileCreate(const char* fileName)
@@ -220,6 +233,7 @@ bool ZVyxWriterTSQ::FileCreate(const char* fileName)
     }
     mFile = OpenTsqFile(fileName, "wb");
     if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
+    mTarget = fileName;
     const char* slash = std::strrchr(fileName, '/');
     mFolder = slash ? ZString(fileName, int(slash - fileName)) : ZString(".");
     return mFile != nullptr;
@@ -349,28 +363,45 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         PutKfSetstsq(mDatabase, keys);
         ReleaseKfSetstsq(&keys);
     }
-    if (!IsErrorPendingtsq()) WriteDatabasetsq(mFile, mDatabase);
+    const bool built = !IsErrorPendingtsq();
+    if (built) WriteDatabasetsq(mFile, mDatabase);
     if (IsErrorPendingtsq())
     {
+        // Bytes the file system refused (a full disk, a size limit) fail the save as such.
+        if (built && IsTsqErrorPending(ERR_WRITING_FILE))
+        {
+            FailSave(eOutOfDiskSpace, mTarget);
+            return false;
+        }
         ReportTsqError(mStatus, eUnidentifiedError, mMessageText);
         Abandon();
         return false;
     }
     // The file's bytes are out before any texture copy takes its name: a file that cannot be
     // written leaves no copy behind, and a copy that cannot be named fails the save.
-    const bool flushed = mFile->stream && fflush(mFile->stream) == 0 && !ferror(mFile->stream);
-    if (!flushed || mTextureCopyFailed || !PlaceTextureCopies())
+    if (!mFile->stream || fflush(mFile->stream) != 0 || ferror(mFile->stream))
     {
-        if (!flushed) Report("Error writing the file ", mFile->name);
-        mStatus.SetErrorCode(eOutOfDiskSpace);
-        Abandon();
+        FailSave(eOutOfDiskSpace, mTarget);
+        return false;
+    }
+    if (mTextureCopyFailed || !PlaceTextureCopies())
+    {
+        FailSave(mTextureCopyFailed ? eOutOfDiskSpace : eFileNotCreated, mCopyFailure);
         return false;
     }
     ReleaseDatabasetsq(&mDatabase);
     CloseAllFilestsq(); // renames the finished file over its target
     mFile = nullptr;
     const bool saved = !IsErrorPendingtsq();
-    if (!saved) ReportTsqError(mStatus, eOutOfDiskSpace, mMessageText);
+    if (!saved)
+    {
+        // The last bytes written when the file was closed, or the finished file not put in place.
+        const bool written = !IsTsqErrorPending(ERR_WRITING_FILE);
+        ResetTsqToolkit();
+        FailSave(written ? eFileNotCreated : eOutOfDiskSpace, mTarget);
+        PostprocessScene(scene);
+        return false;
+    }
     ResetTsqToolkit();
     ReleaseSaveState();
     PostprocessScene(scene);
@@ -840,8 +871,10 @@ bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
     if (!sound)
     {
         delete copy;
+        // The copy is named, not its source: it is the file that could not be written.
+        if (!mTextureCopyFailed) mCopyFailure = destination;
         mTextureCopyFailed = true;
-        return refuse("Error writing texture file");
+        return false;
     }
     return true;
 }

@@ -1102,9 +1102,11 @@ ZgeAffineMatrix PlaceTsqMesh(const meshtsq& record, ZVyxNode* node, bool placeFr
     const ZgeTVector t = placement.GetT(), r = placement.GetR(), s = placement.GetS();
     if (placeFromMatrix)
     {
-        node->SetDefaultLclTranslation(t);
-        node->SetDefaultLclRotation(r);
-        node->SetDefaultLclScaling(s);
+        // A new node holds the identity: only what differs is set.
+        const double tv[3] = {t[0], t[1], t[2]}, rv[3] = {r[0], r[1], r[2]}, sv[3] = {s[0], s[1], s[2]};
+        SetTsqDefault(node, &ZVyxNode::SetDefaultLclTranslation, &ZVyxNode::GetDefaultLclTranslation, tv);
+        SetTsqDefault(node, &ZVyxNode::SetDefaultLclRotation, &ZVyxNode::GetDefaultLclRotation, rv);
+        SetTsqDefault(node, &ZVyxNode::SetDefaultLclScaling, &ZVyxNode::GetDefaultLclScaling, sv);
     }
     return ZgeAffineMatrix(t, r, s).Inverse();
 }

@@ -1,5 +1,6 @@
 // A target camera and a target spot through a TSQ file and back into an empty host with the
-// import's default options: each comes back aimed at its target, whatever the "Markers" option.
+// import's default options: each comes back aimed at its target, whatever the "Markers" option;
+// and a name cut to the file's length.
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
 
@@ -65,3 +66,38 @@ TEST_F(TsqTargets, LookAtTargetsComeBackWhateverTheMarkersOption)
     }
 }
 } // namespace
+
+namespace
+{
+bool TsqTargetsIsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+} // namespace
+
+// A name cut to the file's length keeps whole UTF-8 characters.
+TEST_F(TsqTargets, ANameCutForTheFileKeepsWholeCharacters)
+{
+    orvhost::Interface* host = LoadHost("orvscene 1\nnode \"Bøne_é\" {\n  controller 8197 0\n  pos 1 2 3\n  rot 0 0 0 1\n"
+                                        "  scale 1 1 1\n  dummy 1 0.6 0.8 1\n}\n");
+    const std::string path = File("n.tsq");
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    host->ResetScene();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    orvhost::ImpInterface ii(host);
+    VyxOrvImport importer;
+    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    EXPECT_NE(host->FindNode("TSQ:Bøne_"), nullptr) << orvhost::WriteOrvScene(host);
+    orvhost::ForEachWorldTM(host->GetRootNode(), 0, [](orvhost::INode* node, const orvhost::Matrix3&) {
+        EXPECT_TRUE(TsqTargetsIsUtf8(node->GetName())) << node->GetName();
+    });
+}

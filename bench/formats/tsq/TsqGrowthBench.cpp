@@ -186,6 +186,8 @@ void TsqGrowthFloorCameras(ZVyxSdkManager* manager, ZVyxScene* scene, int n)
 // format's own or, where the scene model alone passes it, factor times the floor.
 void BM_TsqGrowthBesideFloor(benchmark::State& state, const Format& format, TsqGrowthFloorMaker floor, double factor)
 {
+    // The read starts on fresh pages too, not on what earlier benchmarks of the run freed.
+    malloc_trim(0);
     readgrowth::Growth(state, format);
     const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
     double best = 0.0;

@@ -169,9 +169,20 @@ int32_t GetFilePositiontsq(void)
 void SetFilePositiontsq(int32_t offset)
 {
     FILE* s = GetCurrentStreamtsq();
-    /* A chunk's reader is mostly where it seeks to already; ftell costs no system call, while
-       fseek on a read stream re-syncs the descriptor with one every time. */
-    if (s && offset >= 0 && !IsWritingtsq() && ftell(s) == offset) return;
+    /* A chunk's reader is mostly where it seeks to already, or a few bytes short of it (past a
+       chunk header); ftell costs no system call, while fseek on a read stream re-syncs the
+       descriptor with one every time. A short step forward is read over instead. */
+    if (s && offset >= 0 && !IsWritingtsq())
+    {
+        const long at = ftell(s);
+        if (at == offset) return;
+        if (at >= 0 && offset > at && offset - at <= 512 && !ferror(s))
+        {
+            unsigned char skipped[512];
+            if (fread(skipped, 1, (size_t)(offset - at), s) == (size_t)(offset - at)) return;
+            clearerr(s);
+        }
+    }
     if (!s || offset < 0 || fseek(s, offset, SEEK_SET) != 0)
     {
         if (IsWritingtsq())

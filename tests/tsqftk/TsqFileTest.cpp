@@ -205,3 +205,34 @@ TEST_F(TsqFiles, FailedSavesLeaveTheOldFileAndNoTemporary)
         Reset();
     }
 }
+
+// Positions reached forward, backward, by a short step read over or a long one sought, and past
+// the end: each read gives the byte there, and a step past the end fails the next read.
+TEST_F(TsqFiles, EveryMoveOfTheReadPositionReadsTheByteThere)
+{
+    const std::string path = PathOf("bytes.tsq");
+    Bytes bytes(3000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 % 251);
+    WriteBytes(path, bytes);
+    filetsq* r = OpenFiletsq(path.c_str(), "rb");
+    ASSERT_NE(r, nullptr);
+    SetCurrentFiletsq(r);
+    for (int32_t at : {0, 1, 7, 7 + 512, 100, 2999, 5, 1000 + 513, 1513})
+    {
+        SCOPED_TRACE(at);
+        SetFilePositiontsq(at);
+        EXPECT_EQ(GetFilePositiontsq(), at);
+        EXPECT_EQ(ReadUBytetsq(), bytes[size_t(at)]);
+        ASSERT_FALSE(IsErrorPendingtsq());
+    }
+    SetFilePositiontsq(2990);
+    SetFilePositiontsq(3100); // a short step over the end
+    EXPECT_FALSE(IsErrorPendingtsq());
+    ReadUBytetsq();
+    EXPECT_TRUE(IsErrorPendingtsq());
+    ClearErrorstsq();
+    SetFilePositiontsq(4);
+    EXPECT_EQ(ReadUBytetsq(), bytes[4]);
+    EXPECT_FALSE(IsErrorPendingtsq());
+}

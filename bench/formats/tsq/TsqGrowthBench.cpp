@@ -3,10 +3,18 @@
 // points (a mesh holds at most 65,535 faces: the largest size reads that many), and cameras each
 // with its keyframer node and target node, looked up by name.
 #include "ReadGrowth.h"
+#include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tsqftk/tsqftk.h"
 
+#include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 namespace
 {
@@ -113,7 +121,113 @@ const Format kTsqCameras{"cameras.tsq", [](int n, const std::string&) { return T
                          48 * 1024};
 } // namespace
 
-VYX_READ_GROWTH(TsqMeshes, kTsqMeshes);
+namespace
+{
+// What the scene model itself costs for what a read of n objects makes, without the file: the
+// floor no reader can pass. Timed in the same run as the read, its best of three.
+using TsqGrowthFloorMaker = void (*)(ZVyxSdkManager*, ZVyxScene*, int n);
+
+void TsqGrowthKeyAtZero(vyxplugins_200602_ZFCurve::ZFCurve* curve, float value)
+{
+    if (!curve) return;
+    const int index = curve->KeyInsert(ZTime(0));
+    if (index >= 0) curve->KeySetTCB(index, ZTime(0), value);
+}
+
+// A node of a one-triangle mesh under the root, its normals made.
+void TsqGrowthFloorMeshes(ZVyxSdkManager* manager, ZVyxScene* scene, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        ZVyxNode* node = manager->CreateNode(("o" + std::to_string(i)).c_str());
+        ZVyxMesh* mesh = manager->CreateMesh();
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(3);
+        mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 1);
+        mesh->GetControlPoints()[2] = ZgeTVector(0, 0, -1, 1);
+        mesh->BeginPolygon(-1, -1);
+        for (int k = 0; k < 3; ++k)
+            mesh->AddPolygon(k, -1);
+        mesh->EndPolygon();
+        mesh->InitNormals(0);
+        scene->GetRootNode()->AddChild(node);
+    }
+}
+
+// A camera's node and its target's, each with the take "default take"; the camera's field of
+// view and roll keyed once, the target a null.
+void TsqGrowthFloorCameras(ZVyxSdkManager* manager, ZVyxScene* scene, int n)
+{
+    const auto motionNode = [manager](const std::string& name) {
+        ZVyxNode* node = manager->CreateNode(name.c_str());
+        node->CreateTakeNode("default take");
+        node->SetCurrentTakeNode("default take");
+        return node;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string name = "c" + std::to_string(i);
+        ZVyxNode* node = motionNode(name);
+        ZVyxCamera* camera = manager->CreateCamera();
+        node->SetNodeAttribute(camera);
+        ZVyxTakeNode* take = node->GetCurrentTakeNode();
+        TsqGrowthKeyAtZero(take->GetFieldOfView(), 45.0f);
+        TsqGrowthKeyAtZero(take->GetRoll(), 0.0f);
+        camera->SetFieldOfView(45.0);
+        ZVyxNode* target = motionNode(name + ".Target");
+        target->SetNodeAttribute(manager->CreateNull());
+        node->SetLookAtNode(target);
+        scene->GetRootNode()->AddChild(node);
+        scene->GetRootNode()->AddChild(target);
+    }
+}
+
+// The read's growth as ReadGrowth.h measures it, and beside it the floor: the time limit is the
+// format's own or, where the scene model alone passes it, factor times the floor.
+void BM_TsqGrowthBesideFloor(benchmark::State& state, const Format& format, TsqGrowthFloorMaker floor, double factor)
+{
+    // The read starts on fresh pages too, not on what earlier benchmarks of the run freed.
+    malloc_trim(0);
+    readgrowth::Growth(state, format);
+    const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
+    double best = 0.0;
+    int64_t floorPeak = 0;
+    for (int run = 0; run < 3; ++run)
+    {
+        // Fresh pages, as the read had: on these machines touching new memory is much of the cost.
+        malloc_trim(0);
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxScene* scene = manager->CreateScene();
+        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+        {
+            readgrowth::PeakHooks hooks;
+            floor(manager, scene, n);
+            floorPeak = readgrowth::PeakHooks::sPeak;
+        }
+        const double seconds = benchlimit::SecondsSince(start);
+        if (run == 0 || seconds < best) best = seconds;
+        manager->Destroy();
+    }
+    const double floorNs = n > 0 ? best * 1e9 / n : 0.0;
+    const double limit = std::max(format.limitNsPerElement, factor * floorNs);
+    state.counters["floor_ns_per_element"] = floorNs;
+    state.counters["floor_peak_per_element"] = n > 0 ? static_cast<double>(floorPeak) / n : 0.0;
+    state.counters["floor_ratio"] = floorNs > 0.0 ? state.counters["ns_per_element"] / floorNs : 0.0;
+    state.counters["limit_ns_per_element"] = limit;
+    state.counters["time_ratio"] = state.counters["ns_per_element"] / limit;
+}
+} // namespace
+
 VYX_READ_GROWTH(TsqEmpty, kTsqEmpty);
 VYX_READ_GROWTH(TsqFaces, kTsqFaces);
-VYX_READ_GROWTH(TsqCameras, kTsqCameras);
+// Meshes and cameras cost what the scene model makes of them: each is timed beside that floor.
+#define VYX_TSQ_GROWTH_BESIDE_FLOOR(name, format, floor)                                                 \
+    BENCHMARK_CAPTURE(BM_TsqGrowthBesideFloor, name, format, floor, 2.0)                                 \
+        ->Arg(1000)                                                                                      \
+        ->Arg(10000)                                                                                     \
+        ->Arg(100000)                                                                                    \
+        ->Unit(benchmark::kMillisecond)                                                                  \
+        ->UseManualTime()                                                                                \
+        ->Iterations(1)
+VYX_TSQ_GROWTH_BESIDE_FLOOR(TsqMeshes, kTsqMeshes, TsqGrowthFloorMeshes);
+VYX_TSQ_GROWTH_BESIDE_FLOOR(TsqCameras, kTsqCameras, TsqGrowthFloorCameras);

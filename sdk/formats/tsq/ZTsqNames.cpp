@@ -19,6 +19,17 @@ ZString StripAllPrefixes(const char* name)
     return text;
 }
 
+// The first bytes of text, at most bytes of them, cut where a UTF-8 character begins.
+ZString CutTsqText(const ZString& text, int bytes)
+{
+    if (text.GetLen() <= bytes) return text;
+    const char* b = text.Buffer();
+    int cut = bytes < 0 ? 0 : bytes;
+    while (cut > 0 && (static_cast<unsigned char>(b[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.Left(cut);
+}
+
 int DecimalDigits(int value)
 {
     int digits = 1;
@@ -40,7 +51,7 @@ bool ZRenamingStrategyTSQ::RenameWithLimit(ZVyxObjectName& name, int limit)
     ZString cut = StripAllPrefixes(name.GetCurrentName());
     // An empty name would be issued as "Name" by the scene; count it under that name.
     if (cut.IsEmpty()) cut = "Name";
-    if (cut.GetLen() > limit - 3) cut = cut.Left(limit - 3);
+    cut = CutTsqText(cut, limit - 3);
 
     ZRenamingRecord* record = mFirstSeen.FindExact(cut.Buffer());
     if (!record && !mIssued.FindExact(cut.Buffer()))
@@ -57,12 +68,17 @@ bool ZRenamingStrategyTSQ::RenameWithLimit(ZVyxObjectName& name, int limit)
     {
         ++record->mCount;
         const int room = limit - DecimalDigits(record->mCount);
-        candidate = record->mName.GetLen() > room ? record->mName.Left(room) : record->mName;
+        candidate = CutTsqText(record->mName, room);
         candidate += record->mCount;
     } while (mIssued.FindExact(candidate.Buffer()));
     mIssued.Add(candidate.Buffer());
     name.SetCurrentName(candidate.Buffer());
     return true;
+}
+
+ZString CutTsqName(const char* name, int bytes)
+{
+    return CutTsqText(GetTsqName(name), bytes);
 }
 
 ZString GetTsqName(const char* name)

@@ -1,5 +1,6 @@
 #pragma once
-// Short, distinct names for a TSQ file: objects keep at most 10 characters, materials 16.
+// Short, distinct names for a TSQ file: objects keep at most 10 bytes, materials 15; a name is
+// cut where a UTF-8 character begins.
 #include "sdk/scene/ZVyxRenaming.h"
 
 #include <utility>
@@ -38,6 +39,8 @@ private:
 
 // The TSQ name of a node or material: its name without the class prefix.
 ZString GetTsqName(const char* name);
+// GetTsqName cut to at most bytes, never inside a UTF-8 character.
+ZString CutTsqName(const char* name, int bytes);
 
 // Renames every node, then every material, of the manager with one strategy; the scene keeps the
 // new names.

@@ -46,4 +46,12 @@ void ReportTsqError(ZErrorStatus& status, int code, ZString& report)
     report += reason;
     report += "\n";
 }
+
+bool IsTsqErrorPending(int32_t code)
+{
+    const errorentrytsq* stack = GetErrorStacktsq();
+    for (int i = 0; i < TSQ_ERROR_STACK_SIZE && stack[i].code != 0; ++i)
+        if (stack[i].code == code) return true;
+    return false;
+}
 } // namespace vyxplugins_200602

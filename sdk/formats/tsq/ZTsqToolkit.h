@@ -3,6 +3,8 @@
 // table and stack, so that one failed transfer does not fail every later one.
 #include "sdk/base/ZString.h"
 
+#include <cstdint>
+
 struct filetsq;
 
 namespace vyxplugins_200602_ZBaselib
@@ -21,6 +23,8 @@ void DiscardTsqFile(filetsq* file);
 filetsq* OpenTsqFile(const char* name, const char* mode);
 // The text of the first error on the toolkit's stack ("" when none).
 vyxplugins_200602_ZBaselib::ZString GetTsqErrorText();
+// True when that toolkit error code is on the stack.
+bool IsTsqErrorPending(int32_t code);
 // Sets the code (with its own message) and appends the toolkit's reason to the report.
 void ReportTsqError(vyxplugins_200602_ZBaselib::ZErrorStatus& status, int code,
                     vyxplugins_200602_ZBaselib::ZString& report);

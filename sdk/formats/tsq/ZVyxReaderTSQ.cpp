@@ -5,7 +5,7 @@
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
-#include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxLight.h"
@@ -248,7 +248,7 @@ bool ZVyxReaderTSQ::ReadMaterials()
     return true;
 }
 
-void ZVyxReaderTSQ::SetUpTake(ZVyxScene& scene)
+ZVyxTakeInfo ZVyxReaderTSQ::TakeOfFile()
 {
     ZVyxTakeInfo take;
     take.mName = kTakeName;
@@ -258,11 +258,9 @@ void ZVyxReaderTSQ::SetUpTake(ZVyxScene& scene)
     if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without keyframer settings
     if (sets && sets->animlength > 0 && uint32_t(sets->animlength) <= kMaxKeyFrame) lastFrame = sets->animlength;
     ReleaseKfSetstsq(&sets);
-    scene.CreateTake(kTakeName);
     take.mLocalTimeSpan.Set(ZTime(0), TsqFrameTime(uint32_t(lastFrame)));
     take.mReferenceTimeSpan = take.mLocalTimeSpan;
-    scene.SetTakeInfo(take);
-    scene.SetCurrentTake(kTakeName);
+    return take;
 }
 
 bool ZVyxReaderTSQ::ReadObjectMotions()
@@ -394,15 +392,30 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mLengthScale = mReferenceNode ? 1.0 : mScale;
     // The nodes are read below a holder outside the scene, which hands them over only when the
     // whole file was read: a refused file leaves the caller's scene as it was.
+    // The materials, maps and motion nodes made go with the holder unless the file was read whole.
     struct Holder
     {
-        ZVyxSdkManager* manager;
+        ZVyxReaderTSQ* reader;
         ZVyxNode* node;
         ~Holder()
         {
-            if (node) manager->DestroyNode(node, true);
+            if (!node) return;
+            // Nodes of motions not yet placed in the hierarchy stand alone.
+            for (int i = 0; i < reader->mMotions.GetCount(); ++i)
+                if (ZVyxNode* alone = reader->mMotions[i].node; alone && !alone->GetParent())
+                    reader->mManager->DestroyNode(alone, true);
+            reader->mMotions.Clear();
+            reader->mManager->DestroyNode(node, true);
+            for (ZVyxMaterial* material : reader->mMaterialObjects)
+                reader->mManager->DestroyMaterial(material);
+            for (auto* maps : {&reader->mMaterialTextures, &reader->mMaterialTextures2})
+                for (ZVyxTexture* texture : *maps)
+                    if (texture) reader->mManager->DestroyTexture(texture);
+            reader->mMaterialObjects.Clear();
+            reader->mMaterialTextures.Clear();
+            reader->mMaterialTextures2.Clear();
         }
-    } holder{mManager, mManager->CreateNode("TsqHolder")};
+    } holder{this, mManager->CreateNode("TsqHolder")};
     if (!holder.node)
     {
         mStatus.SetErrorCode(eUnidentifiedError);
@@ -428,7 +441,8 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
 
     if (!ReadMaterials()) return false;
 
-    SetUpTake(*scene);
+    // The take joins the caller's scene with the nodes, once the whole file was read.
+    const ZVyxTakeInfo take = TakeOfFile();
 
     if (!ReadObjectMotions()) return false;
 
@@ -448,6 +462,9 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     ResetTsqToolkit();
     mFile = nullptr;
     if (!sound) return false;
+    scene->CreateTake(kTakeName);
+    scene->SetTakeInfo(take);
+    scene->SetCurrentTake(kTakeName);
     // Taken off the holder from its last child, the cheap end of its list, then added in order.
     ZDynamicArrayTemplate<ZVyxNode*> top{kBlock};
     bool moved = true;
@@ -721,10 +738,14 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
     // Named objects first; their motions, matched by name, make the nodes. Defaults are set once
     // an attribute is on its node, where they are kept.
     ZDynamicArrayTemplate<NamedObject> named{kBlock};
-    if (!CollectLights(named) || !CollectCameras(named)) return false;
-    if (!Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); }))
-        return false;
-    return ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
+    const bool read = CollectLights(named) && CollectCameras(named) &&
+                      Link(mNamedByKind, named.GetCount(), [&named](int i) { return NamedKey(named[i].kind, named[i].name); }) &&
+                      ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
+    // A refused file leaves no light or camera behind; those on nodes go with the nodes.
+    if (!read)
+        for (const NamedObject& entry : named)
+            if (!entry.attribute->GetNode()) mManager->DestroyNodeAttribute(entry.attribute);
+    return read;
 }
 
 bool ZVyxReaderTSQ::CollectLights(ZDynamicArrayTemplate<NamedObject>& named)
@@ -810,7 +831,8 @@ bool ZVyxReaderTSQ::AttachNamed(ZDynamicArrayTemplate<NamedObject>& named, ZVyxN
     return false;
 }
 
-// The target of a spot or camera: a marker node under the target's parent, or beside the node.
+// The target of a spot or camera: a null node under the target's parent, or beside the node. A
+// look-at target is no optical marker: an import that leaves markers out must keep it.
 void ZVyxReaderTSQ::AddTarget(ZVyxNode* node, const char* name, const char* tparent, const char* parent,
                               const kftrackgrouptsq& track, bool attribute)
 {
@@ -818,7 +840,7 @@ void ZVyxReaderTSQ::AddTarget(ZVyxNode* node, const char* name, const char* tpar
     std::snprintf(targetName, sizeof targetName, "%s.Target", name);
     ZVyxNode* target = AddMotionNode(targetName, targetName, "", tparent[0] ? tparent : parent);
     if (!target) return;
-    if (attribute) target->SetNodeAttribute(mManager->CreateMarker());
+    if (attribute) target->SetNodeAttribute(mManager->CreateNull());
     ReadPositionTrack(target, track);
     node->SetLookAtNode(target);
 }
@@ -1080,9 +1102,11 @@ ZgeAffineMatrix PlaceTsqMesh(const meshtsq& record, ZVyxNode* node, bool placeFr
     const ZgeTVector t = placement.GetT(), r = placement.GetR(), s = placement.GetS();
     if (placeFromMatrix)
     {
-        node->SetDefaultLclTranslation(t);
-        node->SetDefaultLclRotation(r);
-        node->SetDefaultLclScaling(s);
+        // A new node holds the identity: only what differs is set.
+        const double tv[3] = {t[0], t[1], t[2]}, rv[3] = {r[0], r[1], r[2]}, sv[3] = {s[0], s[1], s[2]};
+        SetTsqDefault(node, &ZVyxNode::SetDefaultLclTranslation, &ZVyxNode::GetDefaultLclTranslation, tv);
+        SetTsqDefault(node, &ZVyxNode::SetDefaultLclRotation, &ZVyxNode::GetDefaultLclRotation, rv);
+        SetTsqDefault(node, &ZVyxNode::SetDefaultLclScaling, &ZVyxNode::GetDefaultLclScaling, sv);
     }
     return ZgeAffineMatrix(t, r, s).Inverse();
 }

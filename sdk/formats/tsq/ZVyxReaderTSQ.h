@@ -28,6 +28,7 @@ namespace vyxplugins_200602
 class ZVyxCamera;
 class ZVyxMaterial;
 class ZVyxTexture;
+class ZVyxTakeInfo;
 class ZVyxMesh;
 class ZVyxNode;
 
@@ -67,7 +68,8 @@ private:
     bool ToolkitFailed();
     // The steps of Read; each false with the reason given and the read's state released.
     bool ReadMaterials();
-    void SetUpTake(ZVyxScene& scene);
+    // "default take", over the file's animation length.
+    ZVyxTakeInfo TakeOfFile();
     bool ReadObjectMotions();
     bool ReadMeshes(ZVyxNode* root);
     bool ReadObjectMotion(const kfmeshtsq& record);

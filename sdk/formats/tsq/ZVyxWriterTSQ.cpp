@@ -37,6 +37,7 @@ constexpr uint32_t kSmoothGroup = 1;
 constexpr int kFramesPerSecondMode = 6; // 30 frames per second
 constexpr uint32_t kKeyFlags = KEY_USE_TENS | KEY_USE_CONT | KEY_USE_BIAS;
 constexpr double kTiny = 0.00001;
+constexpr int kTsqObjectNameBytes = ZRenamingStrategyTSQ::kObjectLimit;
 constexpr double kHalfAngle = 0.008726646259971648; // pi / 360: degrees to a half-angle in radians
 constexpr double kFullAngle = 114.59155902616465;   // 360 / pi
 constexpr double kDegreesPerRadian = 57.29564553093965;
@@ -66,7 +67,7 @@ keyheadertsq FrameKey(uint32_t frame)
 
 void CopyTsqName(char* out, size_t size, const char* name)
 {
-    std::snprintf(out, size, "%s", GetTsqName(name).Buffer());
+    std::snprintf(out, size, "%s", CutTsqName(name, int(size) - 1).Buffer());
 }
 
 void PutColor(colorftsq& out, const ZVyxColor& colour)
@@ -175,6 +176,7 @@ void ZVyxWriterTSQ::ReleaseSaveState()
     for (int i = 0; i < mTextureCopies.GetCount(); ++i) delete mTextureCopies[i];
     mTextureCopies.Clear();
     mTextureCopyFailed = false;
+    mCopyFailure.Clear();
     mFileTargets.Clear();
     if (mDefaultMaterial) mManager->DestroyMaterial(mDefaultMaterial);
     mDefaultMaterial = nullptr;
@@ -196,10 +198,22 @@ bool ZVyxWriterTSQ::PlaceTextureCopies()
     for (int i = 0; i < mTextureCopies.GetCount(); ++i)
         if (!mTextureCopies[i]->Place())
         {
-            Report("Error writing texture file ", mTextureCopies[i]->GetTarget());
+            mCopyFailure = mTextureCopies[i]->GetTarget();
             return false;
         }
     return true;
+}
+
+void ZVyxWriterTSQ::FailSave(int code, const ZString& file)
+{
+    ZString text(mStatus.GetErrorString(code));
+    text += code == eOutOfDiskSpace ? ": unable to write \"" : ": \"";
+    text += file;
+    text += "\"";
+    mStatus.SetErrorCodeWithText(code, text.Buffer());
+    mMessageText += text;
+    mMessageText += "\n";
+    Abandon();
 }
 
 bool ZVyxWriterTSQ::FileCreate(const char* fileName)
@@ -219,6 +233,7 @@ bool ZVyxWriterTSQ::FileCreate(const char* fileName)
     }
     mFile = OpenTsqFile(fileName, "wb");
     if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
+    mTarget = fileName;
     const char* slash = std::strrchr(fileName, '/');
     mFolder = slash ? ZString(fileName, int(slash - fileName)) : ZString(".");
     return mFile != nullptr;
@@ -348,28 +363,45 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         PutKfSetstsq(mDatabase, keys);
         ReleaseKfSetstsq(&keys);
     }
-    if (!IsErrorPendingtsq()) WriteDatabasetsq(mFile, mDatabase);
+    const bool built = !IsErrorPendingtsq();
+    if (built) WriteDatabasetsq(mFile, mDatabase);
     if (IsErrorPendingtsq())
     {
+        // Bytes the file system refused (a full disk, a size limit) fail the save as such.
+        if (built && IsTsqErrorPending(ERR_WRITING_FILE))
+        {
+            FailSave(eOutOfDiskSpace, mTarget);
+            return false;
+        }
         ReportTsqError(mStatus, eUnidentifiedError, mMessageText);
         Abandon();
         return false;
     }
     // The file's bytes are out before any texture copy takes its name: a file that cannot be
     // written leaves no copy behind, and a copy that cannot be named fails the save.
-    const bool flushed = mFile->stream && fflush(mFile->stream) == 0 && !ferror(mFile->stream);
-    if (!flushed || mTextureCopyFailed || !PlaceTextureCopies())
+    if (!mFile->stream || fflush(mFile->stream) != 0 || ferror(mFile->stream))
     {
-        if (!flushed) Report("Error writing the file ", mFile->name);
-        mStatus.SetErrorCode(eOutOfDiskSpace);
-        Abandon();
+        FailSave(eOutOfDiskSpace, mTarget);
+        return false;
+    }
+    if (mTextureCopyFailed || !PlaceTextureCopies())
+    {
+        FailSave(mTextureCopyFailed ? eOutOfDiskSpace : eFileNotCreated, mCopyFailure);
         return false;
     }
     ReleaseDatabasetsq(&mDatabase);
     CloseAllFilestsq(); // renames the finished file over its target
     mFile = nullptr;
     const bool saved = !IsErrorPendingtsq();
-    if (!saved) ReportTsqError(mStatus, eOutOfDiskSpace, mMessageText);
+    if (!saved)
+    {
+        // The last bytes written when the file was closed, or the finished file not put in place.
+        const bool written = !IsTsqErrorPending(ERR_WRITING_FILE);
+        ResetTsqToolkit();
+        FailSave(written ? eFileNotCreated : eOutOfDiskSpace, mTarget);
+        PostprocessScene(scene);
+        return false;
+    }
     ResetTsqToolkit();
     ReleaseSaveState();
     PostprocessScene(scene);
@@ -503,9 +535,9 @@ void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
     if (!node || (!node->GetParent() && !mReferenceNode)) // the scene root is written on request only
         std::snprintf(out, size, "%s", "");
     else if (IsWrittenAsObject(node))
-        std::snprintf(out, size, "%.10s", GetTsqName(node->GetName()).Buffer());
+        std::snprintf(out, size, "%s", CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
     else
-        std::snprintf(out, size, "%s%.10s", kDummyPrefix, GetTsqName(node->GetName()).Buffer());
+        std::snprintf(out, size, "%s%s", kDummyPrefix, CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
 }
 
 void ZVyxWriterTSQ::ParentReference(ZVyxNode* node, char* out, size_t size) const
@@ -537,7 +569,7 @@ namespace
 template <class Record>
 void NameAndPlace(Record* record, ZVyxNode* node, char (&name)[TSQ_NODE_NAME_SIZE], const ZgeAffineMatrix& turn)
 {
-    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(name, sizeof name, "%s", CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
     std::snprintf(record->name, sizeof record->name, "%s", name);
     const ZgeTVector position = ZVyxWriterTSQ::ConvertPosition(turn.TransformPoint(node->GetDefaultLclTranslation()));
     record->pos = {float(position[0]), float(position[1]), float(position[2])};
@@ -680,7 +712,8 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     ZFCurve* fov = mAnim && take ? take->GetFieldOfView() : nullptr;
     ZFCurve* roll = mAnim && take ? take->GetRoll() : nullptr;
-    // The file's field of view is horizontal: a vertical one is widened by the film's aspect.
+    // The file's field of view is horizontal: a vertical one is widened by the film's aspect. A
+    // key is converted as its camera's default is, by the camera's aperture mode.
     const double aspect = camera->GetFilmHeight() > 0.0
                               ? camera->GetFilmWidth() / camera->GetFilmHeight() * camera->GetFilmSqueezeRatio()
                               : 1.0;
@@ -688,17 +721,20 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
         return std::atan(std::tan(vertical * kHalfAngle) * aspect) * kFullAngle;
     };
     const int mode = int(camera->GetApertureMode());
-    const double defaultFov = mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL ? camera->GetDefaultFieldOfViewX()
-                              : mode == ZVyxCamera::eHORIZONTAL              ? camera->GetDefaultFieldOfView()
-                              : mode == 3 ? camera->ComputeFieldOfView(camera->GetDefaultFocalLength())
-                                          : horizontal(camera->GetDefaultFieldOfView());
-    const bool fovKeys = fov && fov->KeyGetCount() > 0;
+    ZFCurve* fovX = mAnim && take ? take->GetFieldOfViewX() : nullptr;
+    ZFCurve* focal = mAnim && take ? take->GetFocalLength() : nullptr;
+    const auto fileFov = [&](const ZTime& time) {
+        if (mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL) return ChannelAt(fovX, time, camera->GetDefaultFieldOfViewX());
+        if (mode == ZVyxCamera::eHORIZONTAL) return ChannelAt(fov, time, camera->GetDefaultFieldOfView());
+        if (mode == 3) return camera->ComputeFieldOfView(ChannelAt(focal, time, camera->GetDefaultFocalLength()));
+        return horizontal(ChannelAt(fov, time, camera->GetDefaultFieldOfView()));
+    };
     const bool aimed = node->GetLookAtNode() != nullptr;
     for (uint32_t i = 0; i < n; ++i)
     {
         motion->fov.keys[i] = motion->roll.keys[i] = FrameKey(i);
         // Keys of the scene's curve are converted as sampled; the curve itself is left as it is.
-        static_cast<float*>(motion->fov.values)[i] = float(fovKeys ? horizontal(fov->Evaluate(FrameTime(i))) : defaultFov);
+        static_cast<float*>(motion->fov.values)[i] = float(fileFov(FrameTime(i)));
         const double correction = aimed ? 0.0 : RollCorrection(node->EvaluateLocalRotation(FrameTime(i)));
         static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()) + correction);
     }
@@ -835,8 +871,10 @@ bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
     if (!sound)
     {
         delete copy;
+        // The copy is named, not its source: it is the file that could not be written.
+        if (!mTextureCopyFailed) mCopyFailure = destination;
         mTextureCopyFailed = true;
-        return refuse("Error writing texture file");
+        return false;
     }
     return true;
 }
@@ -959,7 +997,7 @@ kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
         return nullptr;
     }
     if (n - 1 > mLastFrame) mLastFrame = n - 1;
-    std::snprintf(record->name, sizeof record->name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(record->name, sizeof record->name, "%s", CutTsqName(node->GetName(), kTsqObjectNameBytes).Buffer());
     ParentReference(node, record->parent, sizeof record->parent);
     SamplePositionKeys(node, record->pos.keys, static_cast<pointtsq*>(record->pos.values), n, HolderTurn(node));
     SampleRotationKeys(node, record->rot.keys, static_cast<kfrotationtsq*>(record->rot.values), n, HolderTurn(node));

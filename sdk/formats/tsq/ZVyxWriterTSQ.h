@@ -115,6 +115,9 @@ private:
     // Releases what the toolkit holds and closes its files, the target kept as it was.
     void Abandon();
     void Report(const char* text, const char* name);
+    // A save that could not be finished: the code's text naming the file that was not written,
+    // the writer's state released.
+    void FailSave(int code, const vyxplugins_200602_ZBaselib::ZString& file);
     // A map from a texture: its file's base name, placement and tiling (percent left to the caller).
     void FillMap(texturemaptsq& map, const ZVyxTexture& texture, int index, const char* material);
     // The material of the faces of a textured mesh without material: the writer's own, made on
@@ -126,6 +129,8 @@ private:
 
     filetsq* mFile = nullptr;
     vyxplugins_200602_ZBaselib::ZString mFolder; // of the file written
+    vyxplugins_200602_ZBaselib::ZString mTarget; // the file written
+    vyxplugins_200602_ZBaselib::ZString mCopyFailure; // the texture copy that could not be written
     databasetsq* mDatabase = nullptr;
     ZVyxMaterial* mDefaultMaterial = nullptr;
     ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZSideFileCopy*> mTextureCopies{4};

@@ -603,6 +603,56 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_NEAR(aim[0], 10.0, 1e-3);
     EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
+// The file's angle is horizontal: a camera's angle, keyed or not, is converted only where its
+// aperture mode is vertical, and comes back as that horizontal angle at every frame.
+TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)
+{
+    const auto horizontal = [](double vertical) { return 2.0 * std::atan(std::tan(vertical * kPi / 360.0) * 4.0 / 3.0) * 180.0 / kPi; };
+    const struct
+    {
+        const char* name;
+        ZVyxCamera::ECameraApertureMode mode;
+        double at0, at30; // the camera's own angle; equal: no keys
+        double want0, want30;
+    } kCameras[] = {
+        {"still_h", ZVyxCamera::eHORIZONTAL, 45, 45, 45, 45},
+        {"still_v", ZVyxCamera::eVERTICAL, 40, 40, horizontal(40), horizontal(40)},
+        {"keyed_h", ZVyxCamera::eHORIZONTAL, 45, 60, 45, 60},
+        {"keyed_v", ZVyxCamera::eVERTICAL, 40, 50, horizontal(40), horizontal(50)},
+    };
+    for (const auto& c : kCameras)
+    {
+        ZVyxCamera* lens = mManager->CreateCamera();
+        AddNode(c.name, lens, mScene->GetRootNode());
+        lens->SetApertureMode(c.mode);
+        lens->SetApertureWidth(1.0);
+        lens->SetApertureHeight(0.75);
+        lens->SetFieldOfView(c.at0);
+        if (c.at30 != c.at0)
+        {
+            ZFCurve* fov = lens->GetNode()->GetCurrentTakeNode()->GetFieldOfView();
+            AddKey(fov, 0, c.at0);
+            AddKey(fov, 30, c.at30);
+        }
+    }
+    const std::string path = PathOf("lenses.tsq");
+    ASSERT_TRUE(Export(path));
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    for (const auto& c : kCameras)
+    {
+        SCOPED_TRACE(c.name);
+        ZVyxNode* back = Find(scene->GetRootNode(), c.name);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetCamera(), nullptr);
+        EXPECT_NEAR(back->GetCamera()->GetDefaultFieldOfView(), c.want0, 1e-5);
+        ZFCurve* fov = back->GetCurrentTakeNode()->GetFieldOfView();
+        ASSERT_NE(fov, nullptr);
+        EXPECT_NEAR(fov->Evaluate(Frame(0)), c.want0, 1e-5);
+        EXPECT_NEAR(fov->Evaluate(Frame(30)), c.want30, 1e-5);
+    }
+}
+
 TEST_F(TsqMotion, ALookAtNodeComesBackWhereItStood)
 {
     // A camera aiming at "<its name>.Target" and a spot aiming at a node of another name, each

@@ -100,6 +100,10 @@ TEST(TsqNames, StrategyCutsAndNumbers)
         // A numbered name held already is skipped.
         {{"Ab1", "Ab", "Ab"}, 10, {"Ab1", "Ab", "Ab2"}},
         {{"", ""}, 10, {"Name", "Name1"}},
+        // A cut falls where a UTF-8 character begins: "Bøne_é" is 8 bytes, 7 fall inside "é".
+        {{"Bøne_é", "Bøne_é"}, 10, {"Bøne_", "Bøne_1"}},
+        {{"节点节点节点"}, 10, {"节点"}},
+        {{"aaaaaaaaé", "aaaaaaaaé"}, 10, {"aaaaaaa", "aaaaaaa1"}},
     };
     for (const auto& c : kCases)
     {
@@ -122,6 +126,12 @@ TEST(TsqNames, ThousandsOfRepeatsStayDistinctAndShort)
     EXPECT_EQ(issued.count("Cylinde999"), 1u);
     EXPECT_EQ(issued.count("Cylind1000"), 1u);
     EXPECT_EQ(issued.count("Cylin10000"), 1u);
+    // A name shortened for a long number is cut where a UTF-8 character begins too.
+    ZRenamingStrategyTSQ accented;
+    std::string last;
+    for (int i = 0; i <= 1000; ++i)
+        last = Renamed(accented, "aaaaaé", ZRenamingStrategyTSQ::kObjectLimit);
+    EXPECT_EQ(last, "aaaaa1000");
 }
 
 TEST(TsqNames, SceneNodesThenMaterialsShareOneStrategy)

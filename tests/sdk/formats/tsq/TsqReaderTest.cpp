@@ -287,4 +287,118 @@ TEST_F(TsqReader, ARefusedFileLeavesTheScene)
         Unload();
     }
 }
+
+// What a refused read may not change: the caller's takes, its current take, and the manager's
+// nodes, node attributes, materials and textures with their names.
+struct TsqCallerState
+{
+    std::vector<std::string> takes, nodes, materials, textures;
+    std::string current;
+    std::vector<int> attributes; // their kinds
+    bool operator==(const TsqCallerState& o) const
+    {
+        return takes == o.takes && nodes == o.nodes && materials == o.materials && textures == o.textures &&
+               current == o.current && attributes == o.attributes;
+    }
+};
+
+TsqCallerState TsqCallerStateOf(ZVyxSdkManager* manager, ZVyxScene* scene)
+{
+    TsqCallerState state;
+    ZStringArray takes;
+    scene->FillTakeNameArray(takes);
+    for (const ZString* take : takes)
+        state.takes.push_back(take->Buffer());
+    ZStringArrayDeleteAll(takes);
+    state.current = scene->GetCurrentTakeName();
+    for (int i = 0; i < manager->GetNodeCount(); ++i)
+        state.nodes.push_back(manager->GetNode(i)->GetName());
+    for (int i = 0; i < manager->GetMaterialCount(); ++i)
+        state.materials.push_back(manager->GetMaterial(i)->GetName());
+    for (int i = 0; i < manager->GetTextureCount(); ++i)
+        state.textures.push_back(manager->GetTexture(i)->GetName());
+    for (int i = 0; i < manager->GetNodeAttributeCount(); ++i)
+        state.attributes.push_back(manager->GetNodeAttribute(i) ? int(manager->GetNodeAttribute(i)->GetAttributeType()) : -1);
+    return state;
+}
+
+std::string TsqCallerStateText(const TsqCallerState& s)
+{
+    std::string out = "current " + s.current + "\n";
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"takes", &s.takes}, {"nodes", &s.nodes}, {"materials", &s.materials}, {"textures", &s.textures}};
+    for (const auto& [label, list] : lists)
+    {
+        out += label;
+        for (const std::string& name : *list)
+            out += " " + name;
+        out += "\n";
+    }
+    out += "attributes";
+    for (int kind : s.attributes)
+        out += " " + std::to_string(kind);
+    return out;
+}
+
+// Files refused after their materials, maps, lights or cameras were read leave the caller's
+// scene and manager whole; a sound file read after them brings its take and materials.
+TEST_F(TsqReader, ARefusedFileLeavesTheCallersSceneAndManagerWhole)
+{
+    const Bytes material = Chunk(MAT_ENTRY, {Chunk(MAT_NAME, {Str("Wood")}),
+                                             Chunk(MAT_TEXMAP, {Chunk(INT_PERCENTAGE, {U16(100)}), Chunk(MAT_MAPNAME, {Str("wood.png")})})});
+    const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const Bytes faces = Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("Wood"), U16(1), U16(0)})});
+    const Bytes good = Chunk(NAMED_OBJECT, {Str("a"), Chunk(N_TRI_OBJECT, {points, faces})});
+    const Bytes camera = Chunk(NAMED_OBJECT, {Str("eye"), Chunk(N_CAMERA, {F32(0), F32(0), F32(0), F32(1), F32(1), F32(1), F32(0), F32(50)})});
+    // 65,535 points announced, three held.
+    const Bytes shortPoints = Chunk(NAMED_OBJECT, {Str("b"), Chunk(N_TRI_OBJECT, {Cat({Chunk(POINT_ARRAY, {U16(65535), F32(0), F32(0), F32(0), F32(1), F32(0), F32(0), F32(0), F32(1), F32(0)}), faces})})});
+    // A node whose position track announces 2^31 - 1 keys and holds one.
+    const Bytes node = Chunk(OBJECT_NODE_TAG, {Chunk(NODE_ID, {U16(0)}), Chunk(NODE_HDR, {Str("a"), U16(0), U16(0), U16(0xFFFF)}),
+                                               Chunk(POS_TRACK_TAG, {U16(0), U32(0), U32(0), U32(0x7FFFFFFF), U32(0), U16(0), F32(1), F32(2), F32(3)})});
+    // A camera's node keyed past the last frame read, after a light no motion takes.
+    const Bytes omni = Chunk(NAMED_OBJECT, {Str("lamp"), Chunk(N_DIRECT_LIGHT, {F32(0), F32(0), F32(0), Chunk(COLOR_F, {F32(1), F32(1), F32(1)})})});
+    const Bytes late = Chunk(CAMERA_NODE_TAG, {Chunk(NODE_ID, {U16(1)}), Chunk(NODE_HDR, {Str("eye"), U16(0), U16(0), U16(0xFFFF)}),
+                                               Chunk(POS_TRACK_TAG, {U16(0), U32(0), U32(0), U32(1), U32(0x7FFFFFFF), U16(0), F32(1), F32(2), F32(3)})});
+    const Bytes lamp = Chunk(LIGHT_NODE_TAG, {Chunk(NODE_ID, {U16(2)}), Chunk(NODE_HDR, {Str("lamp"), U16(0), U16(0), U16(0xFFFF)}),
+                                              Chunk(POS_TRACK_TAG, {U16(0), U32(0), U32(0), U32(1), U32(0), U16(0), F32(1), F32(2), F32(3)})});
+    const struct
+    {
+        const char* name;
+        Bytes file;
+    } kRefused[] = {
+        {"a camera keyed past the last frame", Chunk(M3DMAGIC, {Chunk(MDATA, {material, omni, camera, good}), Chunk(KFDATA, {late, lamp})})},
+        {"points announced past those held", Chunk(M3DMAGIC, {Chunk(MDATA, {material, camera, good, shortPoints})})},
+        {"key count 2^31 - 1", Chunk(M3DMAGIC, {Chunk(MDATA, {material, camera, good}), Chunk(KFDATA, {node})})},
+    };
+    ZVyxScene* scene = mManager->CreateScene();
+    scene->GetRootNode()->AddChild(mManager->CreateNode("Keep"));
+    mManager->CreateMaterial("Wood");
+    mManager->CreateTexture("wood.png");
+    scene->CreateTake("Take 001");
+    scene->SetCurrentTake("Take 001");
+    const TsqCallerState before = TsqCallerStateOf(mManager, scene);
+    for (const auto& refused : kRefused)
+    {
+        SCOPED_TRACE(refused.name);
+        const std::string path = PutFile("refused.tsq", refused.file);
+        ZVyxReaderTSQ reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        ZStreamOptionstsq options;
+        EXPECT_FALSE(reader.Read(scene, &options));
+        EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+        const TsqCallerState after = TsqCallerStateOf(mManager, scene);
+        EXPECT_TRUE(after == before) << "before:\n" << TsqCallerStateText(before) << "\nafter:\n" << TsqCallerStateText(after);
+        Unload();
+        ClearErrorstsq();
+    }
+    const std::string sound = PutFile("sound.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {material, camera, good})}));
+    ZVyxReaderTSQ reader(mManager);
+    ASSERT_TRUE(reader.FileOpen(sound.c_str()));
+    ZStreamOptionstsq options;
+    ASSERT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
+    EXPECT_STREQ(scene->GetCurrentTakeName(), "default take");
+    EXPECT_EQ(mManager->GetMaterialCount(), 2);
+    EXPECT_EQ(mManager->GetTextureCount(), 2);
+    Unload();
+}
 } // namespace

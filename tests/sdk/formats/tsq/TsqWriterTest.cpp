@@ -21,6 +21,7 @@ class TsqWriter : public tsqtest::TsqExchangeFixture
 protected:
 
     // Writes the scene; true when the writer said so.
+    std::string mSaveStatus; // the last export's status code and text
     bool Export(const std::string& path, ZStreamOptionstsq* options = nullptr)
     {
         ZVyxWriterTSQ writer(mManager);
@@ -29,6 +30,7 @@ protected:
         const bool written = writer.Write(mScene, options ? options : &defaults);
         writer.GetMessageText(mReport);
         mMeshCount = writer.GetMeshCount();
+        mSaveStatus = std::to_string(writer.GetStatusCode()) + " " + writer.GetStatusText();
         return written;
     }
     meshtsq* Mesh(const char* name)
@@ -353,5 +355,55 @@ TEST_F(TsqWriter, ASaveIsWholeOrAbsentUnderFaults)
     EXPECT_FALSE(writer.FileCreate(PathOf("out/dir.tsq").c_str()) && writer.Write(mScene, nullptr));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
     EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), (FileSet{{"dir.tsq", ""}}));
+}
+
+// A save refused by the file system names the file it could not write: the TSQ file, or the copy
+// of a texture beside it (not the texture copied).
+TEST_F(TsqWriter, ASaveUnderAFileSizeLimitNamesTheFileNotWritten)
+{
+    ASSERT_EQ(mkdir(PathOf("out").c_str(), 0700), 0);
+    Spill(PathOf("wood.jpg"), std::string(256 * 1024, 'J'));
+    AddPicture(PathOf("wood.jpg"));
+    // The last row's file passes the stream's buffer, so that a write fails while it is laid.
+    const struct
+    {
+        rlim_t limit;
+        bool copyTextures;
+        int cubes;
+        const char* status;
+    } kRows[] = {
+        {200, false, 0, "Out of disk space: unable to write \"OUT/pic.tsq\""},
+        {4096, true, 0, "Out of disk space: unable to write \"OUT/wood.jpg\""},
+        {200, false, 100, "Out of disk space: unable to write \"OUT/pic.tsq\""},
+    };
+    for (const auto& row : kRows)
+    {
+        SCOPED_TRACE(row.limit);
+        for (int i = 0; i < row.cubes; ++i)
+            AddCube(("box" + std::to_string(i)).c_str(), false);
+        WriteFileSet(PathOf("out"), {});
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const int code = SaveInChild(
+            [&] {
+                ZStreamOptionstsq options;
+                options.SetOptionValue(ZStreamOptionstsq::eCopyTextures, row.copyTextures ? 1 : 0);
+                const bool saved = Export(PathOf("out/pic.tsq"), &options);
+                const bool told = write(channel[1], mSaveStatus.data(), mSaveStatus.size()) == ssize_t(mSaveStatus.size());
+                return saved || !told;
+            },
+            row.limit);
+        close(channel[1]);
+        std::string told;
+        char buffer[512];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, size_t(n));
+        close(channel[0]);
+        EXPECT_EQ(code, 1);
+        std::string want = std::to_string(int(ZVyxWriter::eOutOfDiskSpace)) + " " + row.status;
+        want.replace(want.find("OUT"), 3, PathOf("out"));
+        EXPECT_EQ(told, want);
+        EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), FileSet{});
+    }
 }
 } // namespace

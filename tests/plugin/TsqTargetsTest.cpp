@@ -1,0 +1,103 @@
+// A target camera and a target spot through a TSQ file and back into an empty host with the
+// import's default options: each comes back aimed at its target, whatever the "Markers" option;
+// and a name cut to the file's length.
+#include "plugin/export/VyxOrvExport.h"
+#include "plugin/import/VyxOrvImport.h"
+
+#include "tests/plugin/PluginSceneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+extern "C" int DllMain(vyxplatform::HINSTANCE instance, unsigned long reason, void* reserved);
+
+namespace
+{
+using namespace vyxplugins_200602;
+using orvhost::Point3;
+
+class TsqTargets : public vyxtest::PluginSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginSceneTest::SetUp();
+        RegisterStandardFormats();
+        ASSERT_EQ(DllMain(mModule, 1, nullptr), 1);
+    }
+};
+
+TEST_F(TsqTargets, LookAtTargetsComeBackWhateverTheMarkersOption)
+{
+    for (bool markers : {false, true}) {
+        SCOPED_TRACE(markers);
+        orvhost::ResetHostForTests();
+        orvhost::Interface* host = LoadHost(vyxtest::kTransferScene);
+        const Point3 cameraTarget = host->FindNode("Camera01.Target")->GetNodeTM(0).GetTrans();
+        const Point3 spotTarget = host->FindNode("Spot01.Target")->GetNodeTM(0).GetTrans();
+        const std::string path = File("c.tsq");
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+        host->ResetScene();
+        GetVyxOrvUserParams()->SetImportMode(kCreate);
+        GetVyxOrvUserParams()->SetBool(kImportMarkers, markers);
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+        // Object names keep 7 characters in a TSQ file; a target is named after its camera or spot.
+        const struct
+        {
+            const char* node;
+            const char* target;
+            Point3 at;
+        } kAims[] = {{"TSQ:Camera0", "TSQ:Camera0.Target", cameraTarget}, {"TSQ:Spot01", "TSQ:Spot01.Target", spotTarget}};
+        for (const auto& aim : kAims) {
+            SCOPED_TRACE(aim.node);
+            orvhost::INode* node = host->FindNode(aim.node);
+            orvhost::INode* target = host->FindNode(aim.target);
+            ASSERT_NE(node, nullptr) << orvhost::WriteOrvScene(host);
+            ASSERT_NE(target, nullptr) << orvhost::WriteOrvScene(host);
+            EXPECT_EQ(node->target, target);
+            const Point3 at = target->GetNodeTM(0).GetTrans();
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(at[c], aim.at[c], 1e-3);
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+bool TsqTargetsIsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+} // namespace
+
+// A name cut to the file's length keeps whole UTF-8 characters.
+TEST_F(TsqTargets, ANameCutForTheFileKeepsWholeCharacters)
+{
+    orvhost::Interface* host = LoadHost("orvscene 1\nnode \"Bøne_é\" {\n  controller 8197 0\n  pos 1 2 3\n  rot 0 0 0 1\n"
+                                        "  scale 1 1 1\n  dummy 1 0.6 0.8 1\n}\n");
+    const std::string path = File("n.tsq");
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    host->ResetScene();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    orvhost::ImpInterface ii(host);
+    VyxOrvImport importer;
+    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    EXPECT_NE(host->FindNode("TSQ:Bøne_"), nullptr) << orvhost::WriteOrvScene(host);
+    orvhost::ForEachWorldTM(host->GetRootNode(), 0, [](orvhost::INode* node, const orvhost::Matrix3&) {
+        EXPECT_TRUE(TsqTargetsIsUtf8(node->GetName())) << node->GetName();
+    });
+}

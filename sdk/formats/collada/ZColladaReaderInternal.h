@@ -195,6 +195,9 @@ struct ZColladaReadState
         shears;
     int generatedIds = 0;
     int depth = 0; // of the node being read
+    // Nodes with transform elements of their own: one that shows a morph target stays.
+    std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>, vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
+        placedNodes;
 
     void Message(const DaeText& text) { reader.Message(text.c_str()); }
     void WarnOnce(const char* key, const DaeText& text) { reader.WarnOnce(key, text.c_str()); }

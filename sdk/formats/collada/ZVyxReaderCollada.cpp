@@ -192,7 +192,14 @@ int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 
 bool ZColladaReadState::ReadDocument(xmlNode* root)
 {
-    if (!DaeIsNamed(root, "COLLADA")) return false;
+    if (!DaeIsNamed(root, "COLLADA"))
+    {
+        // Another kind of XML document: what its root is and where it stands.
+        DaeText text = DaeText("ERROR: the root element is <") + (root ? DaeNameOf(root) : "") + "> on line ";
+        DaeAppendInt(text, root ? xmlGetLineNo(root) : 0);
+        Message(text + ", not <COLLADA>");
+        return false;
+    }
     xmlNode* child = DaeFirstElement(root->children);
     if (!child) return true;
     if (!DaeIsNamed(child, "asset"))
@@ -724,6 +731,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             if (DaeIsNamed(child, row.name))
             {
                 if (row.read && !row.read(t, child)) return false;
+                if (row.read) placedNodes.insert(node);
                 if (row.warning) WarnOnce(row.name, row.warning);
                 known = true;
                 break;

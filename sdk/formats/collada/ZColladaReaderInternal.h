@@ -195,6 +195,14 @@ struct ZColladaReadState
         shears;
     int generatedIds = 0;
     int depth = 0; // of the node being read
+    // How many instances of each geometry the scenes read may still make, counted before
+    // they are read (a node passed over counts too); the last one takes the library mesh itself
+    // instead of a copy. Geometries that controllers deform are not counted: they stay.
+    DaeIdMap<int> meshUsesLeft;
+    std::unordered_set<ZVyxNodeAttribute*, std::hash<ZVyxNodeAttribute*>, std::equal_to<ZVyxNodeAttribute*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNodeAttribute*>>
+        takenAttributes;
+    void CountMeshUses(xmlNode* sceneElement);
     // Nodes with transform elements of their own: one that shows a morph target stays.
     std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>, vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
         placedNodes;

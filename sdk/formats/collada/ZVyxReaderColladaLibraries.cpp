@@ -462,15 +462,32 @@ const ZColladaLibraryItem* ZColladaReadState::FindInstanced(xmlNode* instance)
 
 bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item)
 {
-    instancers.emplace(DaeText(DaeGetUrl(instance).fragment.Buffer()), node);
+    const DaeText id(DaeGetUrl(instance).fragment.Buffer());
+    instancers.emplace(id, node);
     ZVyxNodeAttribute* source = item.attribute;
     switch (source->GetAttributeType())
     {
     case ZVyxNodeAttribute::eMESH:
     {
-        ZVyxMesh* mesh = manager->CreateMesh();
-        if (!mesh) return false;
-        mesh->Copy(*static_cast<ZVyxMesh*>(source));
+        // The last instance of a geometry takes its library mesh; the others get copies.
+        if (takenAttributes.count(source))
+        {
+            Message("ERROR: geometry " + id + " is instanced more often than counted");
+            return false;
+        }
+        const auto left = meshUsesLeft.find(id);
+        ZVyxMesh* mesh = nullptr;
+        if (left != meshUsesLeft.end() && --left->second == 0)
+        {
+            mesh = static_cast<ZVyxMesh*>(source);
+            takenAttributes.insert(source);
+        }
+        else
+        {
+            mesh = manager->CreateMesh();
+            if (!mesh) return false;
+            mesh->Copy(*static_cast<ZVyxMesh*>(source));
+        }
         node->SetNodeAttribute(mesh);
         node->SetShadingMode(5);
         return BindMaterials(instance, mesh, item);

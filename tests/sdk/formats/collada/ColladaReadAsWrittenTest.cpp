@@ -231,3 +231,109 @@ TEST_F(ColladaReadAsWritten, NodesShowingAMorphTargetStayUnlessTheyHoldNothingEl
     EXPECT_EQ(mSaid.find("node Shown"), std::string::npos) << mSaid;
 }
 } // namespace
+
+namespace
+{
+// Meshes on the nodes below node, itself included.
+int AsWrittenMeshesBelow(ZVyxNode* node)
+{
+    int count = node->GetMesh() ? 1 : 0;
+    for (int i = 0; i < node->GetChildCount(); ++i) count += AsWrittenMeshesBelow(node->GetChild(i));
+    return count;
+}
+
+// The meshes the manager holds.
+int AsWrittenMeshesHeld(ZVyxSdkManager* manager)
+{
+    int count = 0;
+    for (int i = 0; i < manager->GetNodeAttributeCount(); ++i)
+        if (manager->GetNodeAttribute(i)->GetAttributeType() == ZVyxNodeAttribute::eMESH) ++count;
+    return count;
+}
+
+std::string AsWrittenBinding(const char* material)
+{
+    return std::string("<bind_material><technique_common><instance_material symbol=\"s\" target=\"#") + material +
+           "\"/></technique_common></bind_material>";
+}
+
+const char* AsWrittenMaterialOf(ZVyxMesh* mesh)
+{
+    ZVyxLayerElementMaterial* materials = mesh && mesh->GetLayerCount() > 0 ? mesh->GetLayer(0)->GetMaterials() : nullptr;
+    return materials && materials->GetDirectArray().GetCount() > 0 ? materials->GetDirectArray().GetAt(0)->GetNameWithoutPrefix().Buffer()
+                                                                    : "";
+}
+} // namespace
+
+// The last node instancing a geometry is given the library mesh itself, the others copies made
+// before it: each node keeps its own binding, and the manager keeps no mesh beside the nodes'.
+TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
+{
+    const std::string looks =
+        "<library_materials><material id=\"matA\"><instance_effect url=\"#fx\"/></material><material id=\"matB\">"
+        "<instance_effect url=\"#fx\"/></material></library_materials><library_effects><effect id=\"fx\"><profile_COMMON>"
+        "<technique sid=\"t\"><lambert/></technique></profile_COMMON></effect></library_effects>";
+    const std::string nodes = "<node id=\"a\"><instance_geometry url=\"#g\">" + AsWrittenBinding("matA") +
+                              "</instance_geometry></node><node id=\"b\"><translate>1 0 0</translate><instance_geometry "
+                              "url=\"#g\">" + AsWrittenBinding("matB") + "</instance_geometry></node>";
+    const int before = AsWrittenMeshesHeld(mManager);
+    ASSERT_TRUE(ReadValid(AsWrittenDocument(looks + "<library_geometries>" + AsWrittenGeometry(AsWrittenPositions()) +
+                                                "</library_geometries>",
+                                            nodes)))
+        << mStatus;
+    ASSERT_NE(MeshOfNode("a"), nullptr);
+    ASSERT_NE(MeshOfNode("b"), nullptr);
+    EXPECT_NE(MeshOfNode("a"), MeshOfNode("b"));
+    EXPECT_STREQ(AsWrittenMaterialOf(MeshOfNode("a")), "matA");
+    EXPECT_STREQ(AsWrittenMaterialOf(MeshOfNode("b")), "matB");
+    EXPECT_EQ(AsWrittenMeshesHeld(mManager) - before, 2);
+    EXPECT_EQ(AsWrittenMeshesBelow(mRead->GetRootNode()), 2);
+
+    // The visual scene read twice (the schema allows it once): every node of each reading has a
+    // mesh of its own.
+    std::string twice = AsWrittenDocument(looks + "<library_geometries>" + AsWrittenGeometry(AsWrittenPositions()) +
+                                              "</library_geometries>",
+                                          nodes);
+    const std::string once = "<instance_visual_scene url=\"#vs\"/>";
+    twice.insert(twice.find(once), once);
+    vyxtest::Spill(PathOf("twice.dae"), twice);
+    mManager->DestroyScene(mRead, true);
+    mRead = mManager->CreateScene();
+    const int beforeTwice = AsWrittenMeshesHeld(mManager);
+    {
+        ZVyxReaderCollada reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(PathOf("twice.dae").c_str()));
+        ZStreamOptions* options = reader.GetReadOptions(true);
+        ASSERT_TRUE(reader.Read(mRead, options)) << reader.GetStatusText();
+        options->Destroy();
+    }
+    ASSERT_EQ(mRead->GetRootNode()->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        ZVyxMesh* mesh = mRead->GetRootNode()->GetChild(i)->GetMesh();
+        ASSERT_NE(mesh, nullptr) << i;
+        EXPECT_EQ(mesh->GetControlPointCount(), 3);
+        EXPECT_STREQ(AsWrittenMaterialOf(mesh), i % 2 ? "matB" : "matA");
+    }
+    EXPECT_EQ(AsWrittenMeshesHeld(mManager) - beforeTwice, 4);
+
+    // A geometry a controller deforms stays in the library: the node that instances it last
+    // bakes its shear into its own points, not into those the controller's node is given.
+    const std::string morph =
+        "<library_controllers><controller id=\"c\"><morph source=\"#g\"><source id=\"mt\"><IDREF_array id=\"mta\" "
+        "count=\"1\">t</IDREF_array><technique_common><accessor source=\"#mta\" count=\"1\"><param name=\"MORPH_TARGET\" "
+        "type=\"IDREF\"/></accessor></technique_common></source><source id=\"mw\"><float_array id=\"mwa\" count=\"1\">0"
+        "</float_array><technique_common><accessor source=\"#mwa\" count=\"1\"><param name=\"MORPH_WEIGHT\" type=\"float\"/>"
+        "</accessor></technique_common></source><targets><input semantic=\"MORPH_TARGET\" source=\"#mt\"/><input "
+        "semantic=\"MORPH_WEIGHT\" source=\"#mw\"/></targets></morph></controller></library_controllers>";
+    ASSERT_TRUE(ReadValid(AsWrittenDocument(
+        "<library_geometries>" + AsWrittenGeometry(AsWrittenPositions()) +
+            AsWrittenGeometry(AsWrittenPositions("t", "0 0 1 1 0 1 0 1 1"), "", "0 1 2", "t") + "</library_geometries>" + morph,
+        "<node id=\"sheared\"><matrix>1 1 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><instance_geometry url=\"#g\"/></node>"
+        "<node id=\"m\"><instance_controller url=\"#c\"/></node>")))
+        << mStatus;
+    ASSERT_NE(MeshOfNode("sheared"), nullptr);
+    ASSERT_NE(MeshOfNode("m"), nullptr);
+    EXPECT_DOUBLE_EQ(MeshOfNode("sheared")->GetControlPoints()[2][0], 1.0); // (0, 1, 0) sheared to (1, 1, 0)
+    EXPECT_DOUBLE_EQ(MeshOfNode("m")->GetControlPoints()[2][0], 0.0);
+}

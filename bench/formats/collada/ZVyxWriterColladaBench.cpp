@@ -3,9 +3,10 @@
 // to 64 bones in under 2 s. "ratio" is the time taken over the limit (below 1 meets it);
 // "peakMB" is how far a child process's peak resident size rose while writing once.
 // Import speed of the reader against its limits: that mesh read back in under 5 s, and 10,000
-// nodes instancing 10,000 geometries read in under 3 s. Nodes instancing one geometry, at 1k,
-// 10k and 100k nodes, show how a read grows with what the file holds: "us/node" stays flat and
-// "peak/file" (the read's peak rise over the file's size) stays a small multiple.
+// nodes instancing 10,000 geometries read in under 3 s. Nodes instancing one geometry (1k, 10k
+// and 100k nodes) and nodes instancing a geometry each (200, 2k and 20k) show how a read grows
+// with what the file holds, each beside the same nodes instancing nothing read in the same run:
+// the instances' time a node over that floor against 10 us, and the SDK memory each held.
 // Scratch files go to a folder in $TMPDIR (or /tmp), removed when the run ends.
 #include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"

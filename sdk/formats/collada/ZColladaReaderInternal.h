@@ -204,7 +204,8 @@ struct ZColladaReadState
         takenAttributes;
     void CountMeshUses(xmlNode* sceneElement);
     // Nodes with transform elements of their own: one that shows a morph target stays.
-    std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>, vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
+    std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
         placedNodes;
 
     void Message(const DaeText& text) { reader.Message(text.c_str()); }

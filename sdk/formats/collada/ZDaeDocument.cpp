@@ -421,7 +421,8 @@ bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
     if (whole && offset == 0) return true;
     // Items laid one after the other, of the picked numbers alone.
     for (long long i = 0; i < out.count; ++i)
-        for (int k = 0; k < out.stride; ++k) out.values[static_cast<int>(i * out.stride + k)] = out.values[static_cast<int>(offset + i * stride + picked[k])];
+        for (int k = 0; k < out.stride; ++k)
+            out.values[static_cast<int>(i * out.stride + k)] = out.values[static_cast<int>(offset + i * stride + picked[k])];
     out.values.SetCount(static_cast<int>(static_cast<long long>(out.count) * out.stride));
     return true;
 }

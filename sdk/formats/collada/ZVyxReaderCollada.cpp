@@ -992,8 +992,10 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         }
         // The nodes hold copies of the library objects, the document's materials copies of the
         // effects' looks and textures copies of the images.
+        // A library mesh the last of its instances took is that node's.
         for (auto& entry : state.attributes)
-            if (!state.takenAttributes.count(entry.second.attribute)) mManager->DestroyNodeAttribute(entry.second.attribute);
+            if (!state.takenAttributes.count(entry.second.attribute))
+                mManager->DestroyNodeAttribute(entry.second.attribute);
         for (auto& entry : state.effects) mManager->DestroyUnplacedMaterial(entry.second.material);
         for (auto& entry : state.images) mManager->DestroyUnplacedTexture(entry.second);
     }

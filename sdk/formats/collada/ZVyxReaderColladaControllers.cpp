@@ -381,10 +381,11 @@ void ZColladaReadState::RemoveMorphTargetNodes()
     for (const auto& shown : geometryInstances)
     {
         ZVyxNode* node = shown.second;
-        if (!morphTargets.count(shown.first) || node->GetChildCount() > 0 || jointNodes.count(node) || placedNodes.count(node))
+        if (!morphTargets.count(shown.first) || node->GetChildCount() > 0 || jointNodes.count(node) ||
+            placedNodes.count(node))
             continue;
-        Message(DaeText("Warning: node ") + node->GetNameWithoutPrefix().Buffer() + " shows only the morph target " + shown.first +
-                " and is left out");
+        Message(DaeText("Warning: node ") + node->GetNameWithoutPrefix().Buffer() + " shows only the morph target " +
+                shown.first + " and is left out");
         if (ZVyxNode* parent = node->GetParent()) parent->RemoveChild(node);
         manager->DestroyNode(node, true);
     }

@@ -405,24 +405,25 @@ bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
         place += width;
         if (place >= stride) break;
     }
+    // Without named params the item is the whole stride (kept implicit: a stride read from the
+    // document sizes nothing).
     const bool whole = picked.GetCount() == 0;
-    if (whole)
-        for (int k = 0; k < stride; ++k) picked.Add(k);
     ZString text;
     out.values.Empty();
     const int numbers = DaeParseDoubleArray(DaeContentText(array, text), out.values);
     // Items the array holds from the offset: the last one's last picked number inside it.
-    const long long last = picked[picked.GetCount() - 1];
+    const long long last = whole ? stride - 1 : picked[picked.GetCount() - 1];
     const long long room = static_cast<long long>(numbers) - offset - last - 1;
     const long long held = room < 0 ? 0 : room / stride + 1;
     const int wanted = DaeAccessorNumber(accessor, "count", static_cast<int>(held));
     out.count = wanted < 0 ? 0 : static_cast<int>(wanted < held ? wanted : held);
-    out.stride = picked.GetCount();
+    out.stride = whole ? stride : picked.GetCount();
     if (whole && offset == 0) return true;
     // Items laid one after the other, of the picked numbers alone.
     for (long long i = 0; i < out.count; ++i)
         for (int k = 0; k < out.stride; ++k)
-            out.values[static_cast<int>(i * out.stride + k)] = out.values[static_cast<int>(offset + i * stride + picked[k])];
+            out.values[static_cast<int>(i * out.stride + k)] =
+                out.values[static_cast<int>(offset + i * stride + (whole ? k : picked[k]))];
     out.values.SetCount(static_cast<int>(static_cast<long long>(out.count) * out.stride));
     return true;
 }

@@ -3,6 +3,7 @@
 // and nodes that show a morph target. Every fixture is checked against the 1.4.1 schema.
 #include <libxml/tree.h>
 
+#include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
 #include "sdk/scene/ZVyxLayer.h"
@@ -336,4 +337,55 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
     ASSERT_NE(MeshOfNode("m"), nullptr);
     EXPECT_DOUBLE_EQ(MeshOfNode("sheared")->GetControlPoints()[2][0], 1.0); // (0, 1, 0) sheared to (1, 1, 0)
     EXPECT_DOUBLE_EQ(MeshOfNode("m")->GetControlPoints()[2][0], 0.0);
+}
+
+// The accessor's numbers read from the document size nothing: a huge stride, an offset past the
+// array and a count past it give no items, never an allocation of their size.
+TEST(ColladaAccessorLayout, ItemsOfTheAccessorAndNothingPastTheArray)
+{
+    struct Case
+    {
+        const char* name;
+        const char* accessor; // attributes and params, the array "a" being 0 1 2 3 4 5 6 7 8 9
+        bool read;
+        int stride, count;
+        const char* values; // the items' numbers, one after the other
+    } const cases[] = {
+        {"whole stride", "count=\"5\" stride=\"2\"", true, 2, 5, "0 1 2 3 4 5 6 7 8 9"},
+        {"count past the array", "count=\"1000000000\" stride=\"3\"", true, 3, 3, "0 1 2 3 4 5 6 7 8"},
+        {"huge stride", "count=\"1000000000\" stride=\"2147483647\"", true, 2147483647, 0, ""},
+        {"offset past the array", "count=\"3\" offset=\"2000000000\" stride=\"1\"", true, 1, 0, ""},
+        {"negative offset", "count=\"3\" offset=\"-1\" stride=\"1\"", false, 0, 0, ""},
+        {"zero stride", "count=\"3\" stride=\"0\"", false, 0, 0, ""},
+        {"second and fourth of four", "count=\"3\" offset=\"1\" stride=\"4\"><param type=\"float\"/><param name=\"A\" "
+                                      "type=\"float\"/><param/><param name=\"B\" type=\"float\"/></accessor",
+         true, 2, 2, "2 4 6 8"},
+        {"a matrix param", "count=\"2\" stride=\"5\"><param name=\"M\" type=\"float2x2\"/></accessor", true, 4, 2,
+         "0 1 2 3 5 6 7 8"},
+        {"params past the stride", "count=\"4\" stride=\"2\"><param name=\"S\" type=\"float\"/><param name=\"T\" "
+                                   "type=\"float\"/><param name=\"P\" type=\"float\"/></accessor",
+         true, 2, 4, "0 1 2 3 4 5 6 7"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string accessor = std::string("<accessor source=\"#a\" ") + c.accessor;
+        if (accessor.back() != 'r') accessor += "/";
+        const std::string text = "<source id=\"s\"><float_array id=\"a\" count=\"10\">0 1 2 3 4 5 6 7 8 9</float_array>"
+                                 "<technique_common>" + accessor + "></technique_common></source>";
+        xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+        ASSERT_NE(doc, nullptr);
+        DaeFloatSource source;
+        EXPECT_EQ(DaeReadFloatSource(xmlDocGetRootElement(doc), source), c.read);
+        if (c.read)
+        {
+            EXPECT_EQ(source.stride, c.stride);
+            EXPECT_EQ(source.count, c.count);
+            std::string got;
+            for (long long i = 0; i < static_cast<long long>(source.count) * source.stride; ++i)
+                got += (got.empty() ? "" : " ") + std::to_string(static_cast<int>(source.values[static_cast<int>(i)]));
+            EXPECT_EQ(got, c.values);
+        }
+        xmlFreeDoc(doc);
+    }
 }

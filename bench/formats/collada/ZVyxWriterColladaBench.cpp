@@ -328,14 +328,15 @@ NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int ru
     return result;
 }
 
-// range(0) nodes (1x, 10x and 100x of 1,000), each instancing one geometry: the form given, and
-// beside it the floor, the same nodes instancing nothing, read in the same run. The limit is 10 us
-// a node for what the instance adds over that floor; "us/node" and "floor_us/node" are the
+// range(0) nodes, each instancing a geometry in the form given, and beside them the floor, the
+// same nodes instancing nothing, read in the same run. "us/node" and "floor_us/node" are the
 // whole reads' (best of three below 100k), "KB/node" and "floor_KB/node" the most SDK memory
-// each held at once, a node. "ratio" is the instance's
-// time over its limit (below 1 meets it); "limit_ratio" the whole read's over 10 us a node, the
-// limit as it stood, which the floor alone exceeds where node creation costs more than 10 us.
-void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const char* name)
+// each held at once, a node. The limit is the floor and overFloorUs a node ("ratio" below 1
+// meets it), or, given, a whole read's wholeUs a node; "limit_ratio" is the whole read's over
+// 10 us a node, the limit of nodes of one geometry as it stood, which the floor alone exceeds
+// where making a node costs more than that.
+void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const char* name, double overFloorUs,
+                                double wholeUs = 0.0)
 {
     const int nodes = static_cast<int>(state.range(0));
     const int runs = nodes >= 100000 ? 1 : 3;
@@ -353,8 +354,9 @@ void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const ch
     const double us = read.seconds * 1e6 / nodes, floorUs = floor.seconds * 1e6 / nodes;
     state.counters["us/node"] = us;
     state.counters["floor_us/node"] = floorUs;
-    state.counters["limit_us/node"] = floorUs + 10.0;
-    state.counters["ratio"] = us / (floorUs + 10.0);
+    const double limitUs = wholeUs > 0.0 ? wholeUs : floorUs + overFloorUs;
+    state.counters["limit_us/node"] = limitUs;
+    state.counters["ratio"] = us / limitUs;
     state.counters["limit_ratio"] = us / 10.0;
     state.counters["KB/node"] = double(read.peakKilobytes) * 1.024 / nodes;
     state.counters["floor_KB/node"] = double(floor.peakKilobytes) * 1.024 / nodes;
@@ -362,15 +364,19 @@ void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const ch
     state.counters["fileMB"] = double(read.fileBytes) / 1e6;
 }
 
+// 1k, 10k and 100k nodes of one geometry: the instance adds at most 10 us a node to its node.
 void ReadNodesOfOneGeometry(benchmark::State& state)
 {
-    ReadNodesAgainstTheirFloor(state, NodeForm::eOneGeometry, "one-geometry");
+    ReadNodesAgainstTheirFloor(state, NodeForm::eOneGeometry, "one-geometry", 10.0);
 }
 
-// Each node instancing a geometry of its own: a mesh read and placed a node.
+// 200, 2k and 20k nodes each instancing a geometry of its own: a mesh read and placed a node,
+// against the limit of Read10kInstances (3 s for 10,000, 300 us a node and its mesh);
+// "over_floor_us/node" is what a mesh costs over its node.
 void ReadNodesOfTheirOwnGeometry(benchmark::State& state)
 {
-    ReadNodesAgainstTheirFloor(state, NodeForm::eOwnGeometry, "own-geometry");
+    ReadNodesAgainstTheirFloor(state, NodeForm::eOwnGeometry, "own-geometry", 0.0, 300.0);
+    state.counters["over_floor_us/node"] = state.counters["us/node"] - state.counters["floor_us/node"];
 }
 
 // The floor of the floor: the nodes the reader makes, made through the SDK alone (a node under

@@ -3,10 +3,12 @@
 // to 64 bones in under 2 s. "ratio" is the time taken over the limit (below 1 meets it);
 // "peakMB" is how far a child process's peak resident size rose while writing once.
 // Import speed of the reader against its limits: that mesh read back in under 5 s, and 10,000
-// nodes instancing 10,000 geometries read in under 3 s. Nodes instancing one geometry, at 1k,
-// 10k and 100k nodes, show how a read grows with what the file holds: "us/node" stays flat and
-// "peak/file" (the read's peak rise over the file's size) stays a small multiple.
+// nodes instancing 10,000 geometries read in under 3 s. Nodes instancing one geometry (1k, 10k
+// and 100k nodes) and nodes instancing a geometry each (200, 2k and 20k) show how a read grows
+// with what the file holds, each beside the same nodes instancing nothing read in the same run:
+// the instances' time a node over that floor against 10 us, and the SDK memory each held.
 // Scratch files go to a folder in $TMPDIR (or /tmp), removed when the run ends.
+#include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"
 #include "bench/formats/vyx/GridBench.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
@@ -257,40 +259,153 @@ void Read10kInstances(benchmark::State& state)
     }();
     MeasureRead(state, path, 3.0);
 }
-// range(0) nodes, each instancing the one geometry of the document. The limit is 10 us a node
-// (1 s for 100,000).
-void ReadNodesOfOneGeometry(benchmark::State& state)
+// A document of one triangle geometry "g" and `nodes` nodes, each instancing g (or, for the
+// floor, instancing nothing), or each instancing a geometry of its own.
+enum class NodeForm
+{
+    eAlone,
+    eOneGeometry,
+    eOwnGeometry
+};
+std::string NodesDocument(int nodes, NodeForm form)
+{
+    auto geometry = [](const std::string& id) {
+        return "<geometry id=\"g" + id + "\"><mesh><source id=\"p" + id + "\"><float_array id=\"a" + id +
+               "\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source=\"#a" + id +
+               "\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"v" + id +
+               "\"><input semantic=\"POSITION\" source=\"#p" + id + "\"/></vertices><triangles count=\"1\"><input "
+               "semantic=\"VERTEX\" source=\"#v" + id + "\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>\n";
+    };
+    std::string text = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                       "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries>";
+    if (form == NodeForm::eOwnGeometry)
+        for (int i = 0; i < nodes; ++i) text += geometry(std::to_string(i));
+    else
+        text += geometry("");
+    text += "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">";
+    for (int i = 0; i < nodes; ++i)
+    {
+        const std::string id = std::to_string(i);
+        text += "<node id=\"n" + id + "\">";
+        if (form == NodeForm::eOneGeometry) text += "<instance_geometry url=\"#g\"/>";
+        if (form == NodeForm::eOwnGeometry) text += "<instance_geometry url=\"#g" + id + "\"/>";
+        text += "</node>\n";
+    }
+    return text + "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+struct NodesRead
+{
+    double seconds = 0.0; // best of a few reads
+    long peakKilobytes = -1; // of SDK memory
+    long long fileBytes = 0;
+};
+
+NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int runs)
+{
+    NodesRead result;
+    const std::string path = Folder() + "/" + name + "-" + std::to_string(nodes) + ".dae";
+    const std::string text = NodesDocument(nodes, form);
+    FILE* f = fopen(path.c_str(), "wb");
+    const bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) fclose(f);
+    if (!written) return result;
+    result.fileBytes = static_cast<long long>(text.size());
+    {
+        // The most SDK memory the read held at once, counted through the hooks.
+        benchpeak::PeakHooks hooks;
+        if (!ReadOnce(path)) return NodesRead();
+        result.peakKilobytes = static_cast<long>(benchpeak::PeakHooks::sPeak / 1024);
+    }
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!ReadOnce(path)) return NodesRead();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (i == 0 || seconds < result.seconds) result.seconds = seconds;
+    }
+    std::remove(path.c_str());
+    return result;
+}
+
+// range(0) nodes, each instancing a geometry in the form given, and beside them the floor, the
+// same nodes instancing nothing, read in the same run. "us/node" and "floor_us/node" are the
+// whole reads' (best of three below 100k), "KB/node" and "floor_KB/node" the most SDK memory
+// each held at once, a node. The limit is the floor and overFloorUs a node ("ratio" below 1
+// meets it), or, given, a whole read's wholeUs a node; "limit_ratio" is the whole read's over
+// 10 us a node, the limit of nodes of one geometry as it stood, which the floor alone exceeds
+// where making a node costs more than that.
+void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const char* name, double overFloorUs,
+                                double wholeUs = 0.0)
 {
     const int nodes = static_cast<int>(state.range(0));
-    const std::string path = Folder() + "/one-geometry-" + std::to_string(nodes) + ".dae";
+    const int runs = nodes >= 100000 ? 1 : 3;
+    NodesRead read, floor;
+    for (auto _ : state)
     {
-        std::string text = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-                           "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries><geometry "
-                           "id=\"g\"><mesh><source id=\"p\"><float_array id=\"a\" count=\"9\">0 0 0 1 0 0 0 1 0"
-                           "</float_array><technique_common><accessor source=\"#a\" count=\"3\" stride=\"3\"/>"
-                           "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
-                           "source=\"#p\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" "
-                           "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>"
-                           "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">";
-        for (int i = 0; i < nodes; ++i)
-            text += "<node id=\"n" + std::to_string(i) + "\"><instance_geometry url=\"#g\"/></node>\n";
-        text += "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f || fwrite(text.data(), 1, text.size(), f) != text.size()) state.SkipWithError("cannot write the file");
-        if (f) fclose(f);
+        read = MeasureNodes(nodes, form, name, runs);
+        floor = MeasureNodes(nodes, NodeForm::eAlone, "alone", runs);
     }
-    const long rise = PeakRiseOf([&] { return ReadOnce(path); });
-    MeasureRead(state, path, nodes * 10e-6);
-    struct stat st = {};
-    stat(path.c_str(), &st);
-    state.counters["us/node"] = state.counters["ratio"] * 10.0;
-    state.counters["peakMB"] = double(rise) * 1024.0 / 1e6;
-    state.counters["peak/file"] = st.st_size > 0 ? double(rise) * 1024.0 / double(st.st_size) : 0.0;
-    std::remove(path.c_str());
+    if (read.fileBytes == 0 || floor.fileBytes == 0)
+    {
+        state.SkipWithError("a read failed");
+        return;
+    }
+    const double us = read.seconds * 1e6 / nodes, floorUs = floor.seconds * 1e6 / nodes;
+    state.counters["us/node"] = us;
+    state.counters["floor_us/node"] = floorUs;
+    const double limitUs = wholeUs > 0.0 ? wholeUs : floorUs + overFloorUs;
+    state.counters["limit_us/node"] = limitUs;
+    state.counters["ratio"] = us / limitUs;
+    state.counters["limit_ratio"] = us / 10.0;
+    state.counters["KB/node"] = double(read.peakKilobytes) * 1.024 / nodes;
+    state.counters["floor_KB/node"] = double(floor.peakKilobytes) * 1.024 / nodes;
+    state.counters["peak/file"] = double(read.peakKilobytes) * 1024.0 / double(read.fileBytes);
+    state.counters["fileMB"] = double(read.fileBytes) / 1e6;
+}
+
+// 1k, 10k and 100k nodes of one geometry: the instance adds at most 10 us a node to its node.
+void ReadNodesOfOneGeometry(benchmark::State& state)
+{
+    ReadNodesAgainstTheirFloor(state, NodeForm::eOneGeometry, "one-geometry", 10.0);
+}
+
+// 200, 2k and 20k nodes each instancing a geometry of its own: a mesh read and placed a node,
+// against the limit of Read10kInstances (3 s for 10,000, 300 us a node and its mesh);
+// "over_floor_us/node" is what a mesh costs over its node.
+void ReadNodesOfTheirOwnGeometry(benchmark::State& state)
+{
+    ReadNodesAgainstTheirFloor(state, NodeForm::eOwnGeometry, "own-geometry", 0.0, 300.0);
+    state.counters["over_floor_us/node"] = state.counters["us/node"] - state.counters["floor_us/node"];
+}
+
+// The floor of the floor: the nodes the reader makes, made through the SDK alone (a node under
+// the root, inheriting as the reader's), timed against the same 10 us a node.
+void MakeNodesAlone(benchmark::State& state)
+{
+    const int nodes = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        BenchScene target;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < nodes; ++i)
+        {
+            ZVyxNode* node = target.manager->CreateNode(("n" + std::to_string(i)).c_str());
+            node->SetTransformInheritType(1);
+            target.scene->GetRootNode()->AddChild(node);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double us = seconds * 1e6 / double(state.iterations()) / nodes;
+    state.counters["us/node"] = us;
+    state.counters["limit_ratio"] = us / 10.0;
 }
 } // namespace
 
 BENCHMARK(ReadNodesOfOneGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadNodesOfTheirOwnGeometry)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MakeNodesAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReadMesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Read10kInstances)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Mesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -202,6 +202,19 @@ struct ZColladaReadState
     // The name an id or name attribute gives an object.
     DaeText ObjectName(const char* text) const { return escapedNames ? DaeDecodeName(text) : DaeText(text); }
 
+    // How many instances of each geometry the scenes read may still make, counted before
+    // they are read (a node passed over counts too); the last one takes the library mesh itself
+    // instead of a copy. Geometries that controllers deform are not counted: they stay.
+    DaeIdMap<int> meshUsesLeft;
+    std::unordered_set<ZVyxNodeAttribute*, std::hash<ZVyxNodeAttribute*>, std::equal_to<ZVyxNodeAttribute*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNodeAttribute*>>
+        takenAttributes;
+    void CountMeshUses(xmlNode* sceneElement);
+    // Nodes with transform elements of their own: one that shows a morph target stays.
+    std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
+        placedNodes;
+
     void Message(const DaeText& text) { reader.Message(text.c_str()); }
     void WarnOnce(const char* key, const DaeText& text) { reader.WarnOnce(key, text.c_str()); }
 

@@ -346,23 +346,85 @@ int DaeParseDoubleArray(const char* text, ZDynamicArrayTemplate<double>& array)
 
 // ---- Reading sources
 
+namespace
+{
+// How many numbers a param of the type takes: "floatN" N, "floatNxM" N times M, else one.
+int DaeParamWidth(const ZString& type)
+{
+    const char* t = type.Buffer() ? type.Buffer() : "";
+    while (*t && (*t < '0' || *t > '9')) ++t;
+    if (!*t) return 1;
+    const int rows = *t - '0';
+    const int columns = t[1] == 'x' && t[2] >= '1' && t[2] <= '9' ? t[2] - '0' : 1;
+    return rows >= 1 ? rows * columns : 1;
+}
+
+// The float_array an accessor reads: the one its "source" names, in its own source or in another
+// source beside it; the source's own array when it names none (or none that is there).
+xmlNode* DaeAccessorArray(xmlNode* source, xmlNode* accessor)
+{
+    xmlNode* own = DaeFindChild(source, "float_array");
+    const ZString url = DaeGetAttribute(accessor, "source");
+    const char* id = url.Buffer();
+    if (!id || id[0] != '#' || !id[1]) return own;
+    if (xmlNode* found = FindChildByAttribute(source, "float_array", "id", id + 1, true)) return found;
+    for (xmlNode* other = source && source->parent ? source->parent->children : nullptr; other; other = other->next)
+        if (other != source && IsElement(other, "source"))
+            if (xmlNode* found = FindChildByAttribute(other, "float_array", "id", id + 1, true)) return found;
+    return own;
+}
+
+int DaeAccessorNumber(xmlNode* accessor, const char* name, int absent)
+{
+    const ZString text = DaeGetAttribute(accessor, name);
+    const char* cursor = text.Buffer();
+    return cursor && *cursor ? DaeParseInt(cursor) : absent;
+}
+} // namespace
+
 bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
 {
-    xmlNode* array = DaeFindChild(source, "float_array");
+    xmlNode* accessor = DaeFindCommonAccessor(source);
+    xmlNode* array = DaeAccessorArray(source, accessor);
     if (!array) return false;
+    const int stride = DaeAccessorNumber(accessor, "stride", 1);
+    const int offset = DaeAccessorNumber(accessor, "offset", 0);
+    if (stride < 1 || offset < 0) return false;
+    // The places in an item of the named params; a param without a name is no part of the
+    // value. An accessor that names none (older documents, ours among them) gives its whole stride.
+    ZDynamicArrayTemplate<int> picked{16};
+    int place = 0;
+    for (xmlNode* param = DaeFindChild(accessor, "param"); param; param = param->next)
+    {
+        if (!IsElement(param, "param")) continue;
+        const int width = DaeParamWidth(DaeGetAttribute(param, "type"));
+        const ZString name = DaeGetAttribute(param, "name");
+        if (name.Buffer() && *name.Buffer())
+            for (int k = 0; k < width; ++k)
+                if (place + k < stride) picked.Add(place + k);
+        place += width;
+        if (place >= stride) break;
+    }
+    // Without named params the item is the whole stride (kept implicit: a stride read from the
+    // document sizes nothing).
+    const bool whole = picked.GetCount() == 0;
     ZString text;
     out.values.Empty();
     const int numbers = DaeParseDoubleArray(DaeContentText(array, text), out.values);
-    xmlNode* accessor = DaeFindCommonAccessor(source);
-    const ZString stride = DaeGetAttribute(accessor, "stride");
-    const ZString count = DaeGetAttribute(accessor, "count");
-    const char* cursor = stride.Buffer();
-    out.stride = cursor && *cursor ? DaeParseInt(cursor) : 1;
-    if (out.stride < 1) return false;
-    const int held = numbers / out.stride;
-    cursor = count.Buffer();
-    const int wanted = cursor && *cursor ? DaeParseInt(cursor) : held;
-    out.count = wanted < 0 ? 0 : (wanted < held ? wanted : held);
+    // Items the array holds from the offset: the last one's last picked number inside it.
+    const long long last = whole ? stride - 1 : picked[picked.GetCount() - 1];
+    const long long room = static_cast<long long>(numbers) - offset - last - 1;
+    const long long held = room < 0 ? 0 : room / stride + 1;
+    const int wanted = DaeAccessorNumber(accessor, "count", static_cast<int>(held));
+    out.count = wanted < 0 ? 0 : static_cast<int>(wanted < held ? wanted : held);
+    out.stride = whole ? stride : picked.GetCount();
+    if (whole && offset == 0) return true;
+    // Items laid one after the other, of the picked numbers alone.
+    for (long long i = 0; i < out.count; ++i)
+        for (int k = 0; k < out.stride; ++k)
+            out.values[static_cast<int>(i * out.stride + k)] =
+                out.values[static_cast<int>(offset + i * stride + (whole ? k : picked[k]))];
+    out.values.SetCount(static_cast<int>(static_cast<long long>(out.count) * out.stride));
     return true;
 }
 

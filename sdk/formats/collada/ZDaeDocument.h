@@ -70,9 +70,12 @@ int DaeParseIntArray(const char* text, ZDynamicArrayTemplate<int>& array);
 int DaeParseDoubleArray(const char* text, ZDynamicArrayTemplate<double>& array);
 
 // ---- Reading sources.
-// The numbers of a source's "float_array" as items of its accessor's "stride" (1 when absent).
-// "count" items at most, and never more than the array's text holds, so a "count" read from the
-// document sizes nothing. False when the source has no "float_array" or its stride is below 1.
+// The numbers of a source's "float_array" read through its accessor: the array its "source"
+// names (in this source or another beside it), from its "offset", an item every "stride" (1 when
+// absent), of the numbers its named params take (all of the stride when it names none); stride
+// is then the numbers an item holds. "count" items at most, and never more than the array's text
+// holds, so a "count" read from the document sizes nothing. False when no "float_array" is found
+// or the stride or offset is out of range.
 struct DaeFloatSource
 {
     ZDynamicArrayTemplate<double> values{16};

@@ -192,7 +192,14 @@ int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 
 bool ZColladaReadState::ReadDocument(xmlNode* root)
 {
-    if (!DaeIsNamed(root, "COLLADA")) return false;
+    if (!DaeIsNamed(root, "COLLADA"))
+    {
+        // Another kind of XML document: what its root is and where it stands.
+        DaeText text = DaeText("ERROR: the root element is <") + (root ? DaeNameOf(root) : "") + "> on line ";
+        DaeAppendInt(text, root ? xmlGetLineNo(root) : 0);
+        Message(text + ", not <COLLADA>");
+        return false;
+    }
     xmlNode* child = DaeFirstElement(root->children);
     if (!child) return true;
     if (!DaeIsNamed(child, "asset"))
@@ -240,6 +247,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     // appended under the root and the bind poses.
     ZVyxAddedNodes added(scene);
     const int keptPoses = scene->GetPoseCount();
+    if (ok && sceneElement) CountMeshUses(sceneElement);
     if (ok && sceneElement) ok = ReadScene(sceneElement);
     if (ok) ok = FinishSkins();
     if (ok) ok = ReadAnimations();
@@ -368,6 +376,37 @@ bool ZColladaReadState::ReadScene(xmlNode* element)
         if (!ReadVisualScene(found->second, scene->GetRootNode())) return false;
     }
     return true;
+}
+
+void ZColladaReadState::CountMeshUses(xmlNode* sceneElement)
+{
+    // Every instance_geometry below each visual scene as often as the scene is read, walked
+    // without recursion (the nesting is checked when the nodes are read).
+    for (xmlNode* child = DaeFirstElement(sceneElement->children); child; child = DaeNextElement(child))
+    {
+        if (!DaeIsNamed(child, "instance_visual_scene")) continue;
+        const DaeUrl url = DaeGetUrl(child);
+        const auto found = visualScenes.find(DaeText(url.fragment.Buffer() ? url.fragment.Buffer() : ""));
+        if (found == visualScenes.end()) continue;
+        xmlNode* top = found->second;
+        for (xmlNode* at = top->children; at && at != top;)
+        {
+            if (DaeIsNamed(at, "instance_geometry")) ++meshUsesLeft[DaeText(DaeGetUrl(at).fragment.Buffer())];
+            if (at->type == XML_ELEMENT_NODE && at->children)
+            {
+                at = at->children;
+                continue;
+            }
+            while (at != top && !at->next) at = at->parent;
+            if (at != top) at = at->next;
+        }
+    }
+    auto strip = [](const DaeText& id) { return !id.empty() && id[0] == '#' ? id.substr(1) : id; };
+    for (const auto& entry : controllers)
+    {
+        meshUsesLeft.erase(strip(entry.second.source));
+        for (const DaeText& target : entry.second.targets) meshUsesLeft.erase(strip(target));
+    }
 }
 
 DaeText ZColladaReadState::NodeId(xmlNode* element)
@@ -724,6 +763,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             if (DaeIsNamed(child, row.name))
             {
                 if (row.read && !row.read(t, child)) return false;
+                if (row.read) placedNodes.insert(node);
                 if (row.warning) WarnOnce(row.name, row.warning);
                 known = true;
                 break;
@@ -954,7 +994,10 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         }
         // The nodes hold copies of the library objects, the document's materials copies of the
         // effects' looks and textures copies of the images.
-        for (auto& entry : state.attributes) mManager->DestroyNodeAttribute(entry.second.attribute);
+        // A library mesh the last of its instances took is that node's.
+        for (auto& entry : state.attributes)
+            if (!state.takenAttributes.count(entry.second.attribute))
+                mManager->DestroyNodeAttribute(entry.second.attribute);
         for (auto& entry : state.effects) mManager->DestroyUnplacedMaterial(entry.second.material);
         for (auto& entry : state.images) mManager->DestroyUnplacedTexture(entry.second);
     }

@@ -400,11 +400,16 @@ bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZCo
 
 void ZColladaReadState::RemoveMorphTargetNodes()
 {
-    // Nodes that only show a morph target's geometry go; the shapes keep it.
+    // Nodes that hold nothing but a morph target's geometry go (the shapes keep it), each
+    // named; one placed by a transform of its own, or holding others, shows it and stays.
     for (const auto& shown : geometryInstances)
     {
         ZVyxNode* node = shown.second;
-        if (!morphTargets.count(shown.first) || node->GetChildCount() > 0 || jointNodes.count(node)) continue;
+        if (!morphTargets.count(shown.first) || node->GetChildCount() > 0 || jointNodes.count(node) ||
+            placedNodes.count(node))
+            continue;
+        Message(DaeText("Warning: node ") + node->GetNameWithoutPrefix().Buffer() + " shows only the morph target " +
+                shown.first + " and is left out");
         if (ZVyxNode* parent = node->GetParent()) parent->RemoveChild(node);
         manager->DestroyNode(node, true);
     }

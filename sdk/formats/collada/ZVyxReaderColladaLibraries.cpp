@@ -54,8 +54,19 @@ struct DaeEffectParams
             if (xmlNode* sampler = DaeFindChild(p, "sampler2D"))
                 samplerSurface.emplace(sid, DaeText(DaeGetContent(DaeFindChild(sampler, "source")).Buffer()));
             else if (xmlNode* surface = DaeFindChild(p, "surface"))
-                surfaceImage.emplace(sid, DaeText(DaeGetContent(DaeFindChild(surface, "init_from")).Buffer()));
+                surfaceImage.emplace(sid, SurfaceImage(surface));
         }
+    }
+    // The image a surface is made from: "init_from", or the "ref" of an "init_planar" (or any
+    // other "init_" form) that takes one image whole.
+    static DaeText SurfaceImage(xmlNode* surface)
+    {
+        if (xmlNode* from = DaeFindChild(surface, "init_from")) return DaeText(DaeGetContent(from).Buffer());
+        for (xmlNode* init = DaeFirstElement(surface->children); init; init = DaeNextElement(init))
+            if (std::strncmp(DaeNameOf(init), "init_", 5) == 0)
+                for (xmlNode* all = DaeFirstElement(init->children); all; all = DaeNextElement(all))
+                    if (DaeIsNamed(all, "all")) return DaeAttributeText(all, "ref");
+        return DaeText();
     }
     // The image a "texture" names, directly or through a sampler and its surface.
     DaeText Image(const DaeText& name) const
@@ -146,10 +157,13 @@ bool ZColladaReadState::ReadEffect(xmlNode* effect)
     ZColladaMaterial look;
     look.material = manager->CreateMaterial(id.c_str());
     if (!look.material) return false;
+    // A sid declared in the profile or its technique, else one of the effect itself, which
+    // serves every profile.
     DaeEffectParams params;
     params.Collect(profile);
     xmlNode* technique = DaeFindChild(profile, "technique");
     params.Collect(technique);
+    params.Collect(effect);
     for (xmlNode* shading = DaeFirstElement(technique ? technique->children : nullptr); shading;
          shading = DaeNextElement(shading))
     {
@@ -173,12 +187,15 @@ bool ZColladaReadState::ReadEffect(xmlNode* effect)
                 for (xmlNode* t = DaeFirstElement(p->children); t; t = DaeNextElement(t))
                 {
                     if (!DaeIsNamed(t, "texture")) continue;
-                    const DaeText imageId = params.Image(DaeAttributeText(t, "texture"));
+                    const DaeText named = DaeAttributeText(t, "texture");
+                    const DaeText imageId = params.Image(named);
                     const auto image = images.find(imageId);
                     if (image == images.end())
                     {
-                        Message("Image not found: " + imageId);
-                        return false;
+                        // The material reads without the texture; the rest of the scene is read.
+                        Message("Warning: Image not found: " + imageId + " (texture " + named + " of effect " + id +
+                                "); the texture is left out");
+                        continue;
                     }
                     look.material->SetDiffuse(ZgeRGBVector(1.0, 1.0, 1.0));
                     ZVyxTexture* texture = manager->CreateTexture(image->second->GetNameWithoutPrefix().Buffer());
@@ -448,15 +465,32 @@ const ZColladaLibraryItem* ZColladaReadState::FindInstanced(xmlNode* instance)
 
 bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item)
 {
-    instancers.emplace(DaeText(DaeGetUrl(instance).fragment.Buffer()), node);
+    const DaeText id(DaeGetUrl(instance).fragment.Buffer());
+    instancers.emplace(id, node);
     ZVyxNodeAttribute* source = item.attribute;
     switch (source->GetAttributeType())
     {
     case ZVyxNodeAttribute::eMESH:
     {
-        ZVyxMesh* mesh = manager->CreateMesh();
-        if (!mesh) return false;
-        mesh->Copy(*static_cast<ZVyxMesh*>(source));
+        // The last instance of a geometry takes its library mesh; the others get copies.
+        if (takenAttributes.count(source))
+        {
+            Message("ERROR: geometry " + id + " is instanced more often than counted");
+            return false;
+        }
+        const auto left = meshUsesLeft.find(id);
+        ZVyxMesh* mesh = nullptr;
+        if (left != meshUsesLeft.end() && --left->second == 0)
+        {
+            mesh = static_cast<ZVyxMesh*>(source);
+            takenAttributes.insert(source);
+        }
+        else
+        {
+            mesh = manager->CreateMesh();
+            if (!mesh) return false;
+            mesh->Copy(*static_cast<ZVyxMesh*>(source));
+        }
         node->SetNodeAttribute(mesh);
         node->SetShadingMode(5);
         return BindMaterials(instance, mesh, item);

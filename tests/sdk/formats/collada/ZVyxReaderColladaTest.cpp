@@ -509,7 +509,7 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
     } const cases[] = {
         {"not xml", "COLLADA", "not well-formed XML: line 1: Start tag expected, '<' not found"},
         {"cut", Document("<node id=\"n\"/>").substr(0, 200), "not well-formed"},
-        {"other root", "<?xml version=\"1.0\"?><scene/>", "Unable to parse"},
+        {"other root", "<?xml version=\"1.0\"?>\n\n<scene/>", "ERROR: the root element is <scene> on line 3, not <COLLADA>"},
         {"no asset", "<COLLADA><scene/></COLLADA>", "<asset> node not found, at node: <scene>"},
         {"unknown scene", kHead + "</asset><scene><instance_visual_scene url=\"#none\"/></scene></COLLADA>",
          "Scene not found: #none"},
@@ -1025,9 +1025,14 @@ TEST_F(ColladaReader, ImagesWhereverDeclaredAndTexturesOfEitherForm)
     EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
     ASSERT_NE(mesh->GetLayer(1)->GetTextures(), nullptr);
     EXPECT_EQ(std::string(mesh->GetLayer(1)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
-    // A texture of no image is refused with the name in the status.
-    EXPECT_FALSE(ReadText(TextureDocument("library", "collada_jpg", false)));
-    EXPECT_EQ(mStatusText, "Image not found: collada_jpg");
+    // A texture of no image is left out with a warning naming it; the mesh and its material read.
+    ASSERT_TRUE(ReadText(TextureDocument("library", "collada_jpg", false))) << mStatusText;
+    EXPECT_TRUE(Said("Warning: Image not found: collada_jpg (texture collada_jpg of effect fx); the texture is left out"));
+    mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
+    ASSERT_NE(mesh->GetLayer(0)->GetMaterials(), nullptr);
+    EXPECT_STREQ(mesh->GetLayer(0)->GetMaterials()->GetDirectArray().GetAt(0)->GetNameWithoutPrefix().Buffer(), "mat");
 }
 
 TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)

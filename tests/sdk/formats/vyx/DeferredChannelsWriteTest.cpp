@@ -2,6 +2,7 @@
 // what was set up meanwhile, are written by every exporter row as the same files, to the byte, as
 // when the channels were made before they were set up.
 #include "sdk/formats/collada/ZColladaFormat.h"
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
 #include "sdk/formats/dxf/ZDxfFormat.h"
 #include "sdk/formats/obj/ZObjFormat.h"
 #include "sdk/formats/tsq/ZTsqFormat.h"
@@ -85,6 +86,9 @@ TEST(DeferredChannelsWrite, EveryWriterWritesAWaitingLookAsAMadeOne)
 {
     vyxtest::TempHome home;
     vyxtest::FixedFormatClock clock;
+    // A COLLADA document's stamps too: two writes a second apart would differ, and the row
+    // would be passed over.
+    SetColladaWriterClock([] { return std::time_t(1765717528); });
     for (void (*registerFormat)() :
          {&RegisterColladaFormat, &RegisterObjFormat, &RegisterDxfFormat, &RegisterTsqFormat})
         registerFormat();
@@ -113,5 +117,6 @@ TEST(DeferredChannelsWrite, EveryWriterWritesAWaitingLookAsAMadeOne)
     }
     // VYX 6 and 5 in both encodings, DXF, TSQ, OBJ and COLLADA at least.
     EXPECT_GE(compared, 8);
+    SetColladaWriterClock(nullptr);
     RegisterStandardFormats();
 }

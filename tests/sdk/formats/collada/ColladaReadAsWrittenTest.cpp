@@ -57,12 +57,6 @@ std::string AsWrittenPositions(const std::string& id = "g", const std::string& v
 class ColladaReadAsWritten : public vyxtest::ColladaWriterFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (mRead) mManager->DestroyScene(mRead, true);
-        ColladaWriterFixture::TearDown();
-    }
-
     // The document checked against the schema, then read into mRead.
     bool ReadValid(const std::string& text)
     {
@@ -73,18 +67,7 @@ protected:
             xmlFreeDoc(doc);
         }
         vyxtest::Spill(PathOf("as-written.dae"), text);
-        if (mRead) mManager->DestroyScene(mRead, true);
-        mRead = mManager->CreateScene();
-        ZVyxReaderCollada reader(mManager);
-        bool ok = reader.FileOpen(PathOf("as-written.dae").c_str());
-        ZStreamOptions* options = ok ? reader.GetReadOptions(true) : nullptr;
-        ok = ok && reader.Read(mRead, options);
-        if (options) options->Destroy();
-        mStatus = reader.GetStatusText() ? reader.GetStatusText() : "";
-        mSaid.clear();
-        for (int i = 0; i < reader.GetMessages().GetCount(); ++i) mSaid += std::string(reader.GetMessages().GetStringAt(i)->Buffer()) + "\n";
-        reader.FileClose();
-        return ok;
+        return ReadBack("as-written.dae");
     }
     ZVyxNode* Node(const char* name) const { return mRead->GetRootNode()->FindChild(name, true); }
     ZVyxMesh* MeshOfNode(const char* name) const
@@ -92,9 +75,6 @@ protected:
         ZVyxNode* node = Node(name);
         return node ? node->GetMesh() : nullptr;
     }
-
-    ZVyxScene* mRead = nullptr;
-    std::string mStatus, mSaid;
 };
 
 TEST_F(ColladaReadAsWritten, SourcesAreReadThroughTheirAccessors)
@@ -132,7 +112,7 @@ TEST_F(ColladaReadAsWritten, SourcesAreReadThroughTheirAccessors)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ReadValid(AsWrittenDocument("<library_geometries>" + c.geometry + "</library_geometries>",
                                                 "<node id=\"n\"><instance_geometry url=\"#g\"/></node>")))
-            << mStatus;
+            << mStatusText;
         ZVyxMesh* mesh = MeshOfNode("n");
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetControlPointCount(), static_cast<int>(c.points.size()));
@@ -179,7 +159,7 @@ TEST_F(ColladaReadAsWritten, SamplersAndSurfacesOfTheEffectAndPlanarSurfacesFind
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ReadValid(AsWrittenTextureDocument(c.onEffect, c.planar))) << mStatus;
+        ASSERT_TRUE(ReadValid(AsWrittenTextureDocument(c.onEffect, c.planar))) << mStatusText;
         ZVyxMesh* mesh = MeshOfNode("n");
         ASSERT_NE(mesh, nullptr);
         ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures();
@@ -188,9 +168,9 @@ TEST_F(ColladaReadAsWritten, SamplersAndSurfacesOfTheEffectAndPlanarSurfacesFind
         EXPECT_EQ(std::string(textures->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
     }
     // A surface of an image the document lacks: the texture is left out and named, the rest reads.
-    ASSERT_TRUE(ReadValid(AsWrittenTextureDocument(true, true, "none"))) << mStatus;
-    EXPECT_NE(mSaid.find("Warning: Image not found: none (texture samp of effect fx); the texture is left out"), std::string::npos)
-        << mSaid;
+    ASSERT_TRUE(ReadValid(AsWrittenTextureDocument(true, true, "none"))) << mStatusText;
+    EXPECT_NE(AllMessages().find("Warning: Image not found: none (texture samp of effect fx); the texture is left out"), std::string::npos)
+        << AllMessages();
     ZVyxMesh* mesh = MeshOfNode("n");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
@@ -218,7 +198,7 @@ TEST_F(ColladaReadAsWritten, NodesShowingAMorphTargetStayUnlessTheyHoldNothingEl
         libraries, "<node id=\"m\"><instance_controller url=\"#c\"/></node><node id=\"Shown\"><translate>5 0 0</translate>"
                    "<instance_geometry url=\"#t\"/></node><node id=\"Parent\"><instance_geometry url=\"#t\"/><node id=\"Child\"/>"
                    "</node><node id=\"Bare\"><instance_geometry url=\"#t\"/></node>")))
-        << mStatus;
+        << mStatusText;
     ASSERT_NE(MeshOfNode("m"), nullptr);
     EXPECT_EQ(MeshOfNode("m")->GetShapeCount(), 1);
     ZVyxMesh* shown = MeshOfNode("Shown");
@@ -228,8 +208,8 @@ TEST_F(ColladaReadAsWritten, NodesShowingAMorphTargetStayUnlessTheyHoldNothingEl
     EXPECT_DOUBLE_EQ(shown->GetControlPoints()[0][2], 1.0);
     EXPECT_NE(MeshOfNode("Parent"), nullptr);
     EXPECT_EQ(Node("Bare"), nullptr);
-    EXPECT_NE(mSaid.find("Warning: node Bare shows only the morph target t and is left out"), std::string::npos) << mSaid;
-    EXPECT_EQ(mSaid.find("node Shown"), std::string::npos) << mSaid;
+    EXPECT_NE(AllMessages().find("Warning: node Bare shows only the morph target t and is left out"), std::string::npos) << AllMessages();
+    EXPECT_EQ(AllMessages().find("node Shown"), std::string::npos) << AllMessages();
 }
 } // namespace
 
@@ -281,7 +261,7 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
     ASSERT_TRUE(ReadValid(AsWrittenDocument(looks + "<library_geometries>" + AsWrittenGeometry(AsWrittenPositions()) +
                                                 "</library_geometries>",
                                             nodes)))
-        << mStatus;
+        << mStatusText;
     ASSERT_NE(MeshOfNode("a"), nullptr);
     ASSERT_NE(MeshOfNode("b"), nullptr);
     EXPECT_NE(MeshOfNode("a"), MeshOfNode("b"));
@@ -332,7 +312,7 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
             AsWrittenGeometry(AsWrittenPositions("t", "0 0 1 1 0 1 0 1 1"), "", "0 1 2", "t") + "</library_geometries>" + morph,
         "<node id=\"sheared\"><matrix>1 1 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><instance_geometry url=\"#g\"/></node>"
         "<node id=\"m\"><instance_controller url=\"#c\"/></node>")))
-        << mStatus;
+        << mStatusText;
     ASSERT_NE(MeshOfNode("sheared"), nullptr);
     ASSERT_NE(MeshOfNode("m"), nullptr);
     EXPECT_DOUBLE_EQ(MeshOfNode("sheared")->GetControlPoints()[2][0], 1.0); // (0, 1, 0) sheared to (1, 1, 0)

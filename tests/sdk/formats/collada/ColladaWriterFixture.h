@@ -1,6 +1,7 @@
 #pragma once
 // A scene written by ZVyxWriterCollada into a private folder and read back as a libxml2
 // document, with XPath queries over it (prefix "c" for the COLLADA namespace).
+#include "sdk/formats/collada/ZVyxReaderCollada.h"
 #include "sdk/formats/collada/ZVyxWriterCollada.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxCamera.h"
@@ -42,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        if (mRead) mManager->DestroyScene(mRead, true);
         if (mDoc) xmlFreeDoc(mDoc);
         vyxplugins_200602::SetColladaWriterClock(nullptr);
         vyxplugins_200602::SetMessageLogFolder(nullptr);
@@ -221,6 +223,33 @@ protected:
         return written && mDoc;
     }
 
+    // Reads the file into mRead; the reader's status goes to mErrorCode and mStatusText, its
+    // messages to mReadMessages.
+    bool ReadBack(const std::string& name = "scene.dae")
+    {
+        if (mRead) mManager->DestroyScene(mRead, true);
+        mRead = mManager->CreateScene();
+        vyxplugins_200602::ZVyxReaderCollada reader(mManager);
+        bool ok = reader.FileOpen(PathOf(name).c_str());
+        vyxplugins_200602::ZStreamOptions* options = ok ? reader.GetReadOptions(true) : nullptr;
+        ok = ok && reader.Read(mRead, options);
+        if (options) options->Destroy();
+        mErrorCode = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText() ? reader.GetStatusText() : "";
+        mReadMessages.clear();
+        for (int i = 0; i < reader.GetMessages().GetCount(); ++i)
+            mReadMessages.emplace_back(reader.GetMessages().GetStringAt(i)->Buffer());
+        reader.FileClose();
+        return ok;
+    }
+    // The read's messages, a line each.
+    std::string AllMessages() const
+    {
+        std::string all;
+        for (const std::string& m : mReadMessages) all += m + "\n";
+        return all;
+    }
+
     // The texts of the nodes the expression selects (attribute values or element contents).
     std::vector<std::string> Texts(const std::string& expression) const
     {
@@ -256,5 +285,9 @@ protected:
     TempHome mHome;
     xmlDoc* mDoc = nullptr;
     int mMessageCount = 0;
+    vyxplugins_200602::ZVyxScene* mRead = nullptr;
+    int mErrorCode = -1;
+    std::string mStatusText;
+    std::vector<std::string> mReadMessages;
 };
 } // namespace vyxtest

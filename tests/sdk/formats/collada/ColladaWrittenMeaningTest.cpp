@@ -21,38 +21,7 @@ namespace
 class ColladaMeaning : public vyxtest::ColladaWriterFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (mRead) mManager->DestroyScene(mRead, true);
-        ColladaWriterFixture::TearDown();
-    }
-
-    // Reads the file into mRead; the reader's messages go to mReadMessages.
-    bool ReadFile(const std::string& name = "scene.dae")
-    {
-        if (mRead) mManager->DestroyScene(mRead, true);
-        mRead = mManager->CreateScene();
-        ZVyxReaderCollada reader(mManager);
-        bool ok = reader.FileOpen(PathOf(name).c_str());
-        ZStreamOptions* options = ok ? reader.GetReadOptions(true) : nullptr;
-        ok = ok && reader.Read(mRead, options);
-        if (options) options->Destroy();
-        mReadMessages.clear();
-        for (int i = 0; i < reader.GetMessages().GetCount(); ++i)
-            mReadMessages.emplace_back(reader.GetMessages().GetStringAt(i)->Buffer());
-        reader.FileClose();
-        return ok;
-    }
     ZVyxNode* ReadNode(const char* name) const { return mRead->GetRootNode()->FindChild(name, true); }
-    std::string AllMessages() const
-    {
-        std::string all;
-        for (const std::string& m : mReadMessages) all += m + "\n";
-        return all;
-    }
-
-    ZVyxScene* mRead = nullptr;
-    std::vector<std::string> mReadMessages;
 };
 
 void ExpectMeaningPoint(const ZgeTVector& got, const ZgeTVector& expected, const char* what)
@@ -114,7 +83,7 @@ TEST_F(ColladaMeaning, MorphTargetsReadByTheirMethod)
             xmlFreeDoc(doc);
         }
         vyxtest::Spill(PathOf("morph.dae"), text);
-        ASSERT_TRUE(ReadFile("morph.dae")) << AllMessages();
+        ASSERT_TRUE(ReadBack("morph.dae")) << AllMessages();
         ZVyxMesh* mesh = ReadNode("n") ? ReadNode("n")->GetMesh() : nullptr;
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetShapeCount(), 1);
@@ -131,7 +100,7 @@ TEST_F(ColladaMeaning, WrittenMorphIsNormalized)
     ASSERT_TRUE(WriteScene());
     ExpectValid();
     EXPECT_EQ(Text("//c:controller[@id='Face-lib-morph']/c:morph/@method"), "NORMALIZED");
-    ASSERT_TRUE(ReadFile());
+    ASSERT_TRUE(ReadBack());
     ZVyxMesh* mesh = ReadNode("Face")->GetMesh();
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->GetShapeCount(), 2);
@@ -153,7 +122,7 @@ TEST_F(ColladaMeaning, SkinOverAMorphKeepsBoth)
     EXPECT_EQ(Text("//c:controller[@id='SkinController']/c:skin/@source"), "#Skin-lib-morph");
     EXPECT_EQ(Text("//c:controller[@id='Skin-lib-morph']/c:morph/@source"), "#Skin-lib");
     EXPECT_EQ(Text("//c:node[@id='Skin']/c:instance_controller/@url"), "#SkinController");
-    ASSERT_TRUE(ReadFile()) << AllMessages();
+    ASSERT_TRUE(ReadBack()) << AllMessages();
     ZVyxMesh* read = ReadNode("Skin") ? ReadNode("Skin")->GetMesh() : nullptr;
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetLinkCount(), 2);
@@ -210,7 +179,7 @@ TEST_F(ColladaMeaning, CameraAnglesKeepTheirMeaning)
     ExpectValid();
     EXPECT_EQ(Text("//c:camera[@id='Both-lib']//c:xfov"), "50.000000");
     EXPECT_EQ(Text("//c:camera[@id='Both-lib']//c:yfov"), "40.000000");
-    ASSERT_TRUE(ReadFile()) << AllMessages();
+    ASSERT_TRUE(ReadBack()) << AllMessages();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -269,7 +238,7 @@ TEST_F(ColladaMeaning, RelativeTextureNamesFollowTheDocument)
     EXPECT_EQ(Text("//c:image[@id='near-image']/c:init_from"), "maps/near.png");
     // The textures the read makes follow the written ones in the manager.
     const int before = mManager->GetTextureCount();
-    ASSERT_TRUE(ReadFile("out/sub/geometry.dae")) << AllMessages();
+    ASSERT_TRUE(ReadBack("out/sub/geometry.dae")) << AllMessages();
     int found = 0;
     for (int i = before; i < mManager->GetTextureCount(); ++i)
     {
@@ -306,7 +275,7 @@ TEST_F(ColladaMeaning, NamesComeBackAsTheyWere)
     }
     ASSERT_TRUE(WriteScene());
     ExpectValid();
-    ASSERT_TRUE(ReadFile()) << AllMessages();
+    ASSERT_TRUE(ReadBack()) << AllMessages();
     ZVyxNode* node = mRead->GetRootNode();
     for (const Case& c : cases)
     {
@@ -323,7 +292,7 @@ TEST_F(ColladaMeaning, NamesComeBackAsTheyWere)
     ASSERT_NE(mark, std::string::npos);
     text.erase(mark, text.find("</extra>") + 8 - mark);
     vyxtest::Spill(PathOf("unmarked.dae"), text);
-    ASSERT_TRUE(ReadFile("unmarked.dae")) << AllMessages();
+    ASSERT_TRUE(ReadBack("unmarked.dae")) << AllMessages();
     EXPECT_NE(ReadNode("My:x0020:Box"), nullptr);
 }
 } // namespace

@@ -39,30 +39,6 @@ std::string Document(const std::string& nodes, const std::string& asset = "<unit
 class ColladaReader : public vyxtest::ColladaWriterFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (mRead) mManager->DestroyScene(mRead, true);
-        ColladaWriterFixture::TearDown();
-    }
-
-    // Reads the file into mRead; the reader's messages go to mReadMessages.
-    bool ReadBack(const std::string& name = "scene.dae")
-    {
-        if (mRead) mManager->DestroyScene(mRead, true);
-        mRead = mManager->CreateScene();
-        ZVyxReaderCollada reader(mManager);
-        bool ok = reader.FileOpen(PathOf(name).c_str());
-        ZStreamOptions* options = ok ? reader.GetReadOptions(true) : nullptr;
-        ok = ok && reader.Read(mRead, options);
-        if (options) options->Destroy();
-        mErrorCode = reader.GetStatusCode();
-        mStatusText = reader.GetStatusText() ? reader.GetStatusText() : "";
-        mReadMessages.clear();
-        for (int i = 0; i < reader.GetMessages().GetCount(); ++i)
-            mReadMessages.emplace_back(reader.GetMessages().GetStringAt(i)->Buffer());
-        reader.FileClose();
-        return ok;
-    }
     bool ReadText(const std::string& text)
     {
         vyxtest::Spill(PathOf("hand.dae"), text);
@@ -100,10 +76,6 @@ protected:
         return false;
     }
 
-    ZVyxScene* mRead = nullptr;
-    int mErrorCode = -1;
-    std::string mStatusText;
-    std::vector<std::string> mReadMessages;
 };
 
 std::string Name(ZVyxNode* node)

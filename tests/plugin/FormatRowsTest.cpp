@@ -276,7 +276,8 @@ orvhost::HostObject* BaseObject(orvhost::INode* node)
 }
 
 // The host's nodes by name, the prefix a reader puts in front of its names taken off.
-std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::string& prefix)
+std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::string& prefix,
+                                          std::vector<std::string>* order = nullptr)
 {
     std::map<std::string, NodeState> out;
     auto strip = [&](const std::string& name) {
@@ -284,6 +285,7 @@ std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::s
     };
     orvhost::ForEachWorldTM(host->GetRootNode(), 0, [&](orvhost::INode* node, const orvhost::Matrix3&) {
         NodeState& s = out[strip(node->GetName())];
+        if (order) order->push_back(strip(node->GetName())); // parents first, in the scene's order
         orvhost::INode* parent = node->GetParentNode();
         s.parent = parent && parent != host->GetRootNode() ? strip(parent->GetName()) : "";
         for (orvhost::TimeValue t : kTimes)
@@ -390,6 +392,9 @@ struct RowCase
 constexpr unsigned kAll = kParent | kWorld | kPoints | kMaterial;
 constexpr char kSingleRoot[] = "Scene must have a single root node.";
 constexpr char kNoRoot[] = "Can not find root node.";
+// Not in plug-in or host code: the AOA, MCD and BRD writers print 6 significant digits ("%g"),
+// where the other motion writers print 10; a keyed position comes back off by more than 1e-6.
+constexpr char kSixDigits[] = "motion writers: AOA, MCD and BRD numbers printed with %g";
 const RowCase kRowCases[] = {
     // VYX 6 binary and ASCII: the whole scene. (The encrypted and VYX 5 rows share the
     // extension; a file name reaches the first two.)
@@ -429,14 +434,21 @@ const RowCase kRowCases[] = {
     {12, 2, "", 0, kSingleRoot},
     {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld},
     {13, 2, "", 0, kSingleRoot},
-    // AOA and MCD: markers without names (the file holds only positions).
+    // AOA and MCD: markers without names (the file holds only positions), numbered in the
+    // scene's order.
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
+    {15, 0, "#Marker1", kPosition}, {16, 0, "#Marker1", kPosition}, {16, 2, "#Marker1", kPosition},
+    {15, 1, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 1, "#Marker1", kPosition, nullptr, kSixDigits},
     // VPM: named nodes with their positions, the keyed chain's at every sampled time; MOV and
     // BRD: nodes without names (neither file holds a free name).
     {17, 0, "*", kPosition}, {17, 1, "Hips Spine Head", kPosition}, {17, 2, "*", kWorld},
     {18, 0, "", kMarkers}, {18, 1, "", kMarkers}, {18, 2, "", kMarkers},
     {19, 0, "", kMarkers}, {19, 1, "", kMarkers}, {19, 2, "", kMarkers},
+    // MOV and BRD: segments numbered in the scene's order, each turned and placed where it was
+    // (cameras and lights too).
+    {18, 0, "#Marker0", kWorld}, {18, 1, "#Marker0", kWorld}, {19, 0, "#Marker0", kWorld},
+    {19, 2, "#Marker0", kWorld}, {19, 1, "#Marker0", kWorld, nullptr, kSixDigits},
     // Cameras and lights with their targets: VYX carries them whole, with the default options too.
     {0, 4, "*", kAll | kCamera | kTarget}, {1, 4, "*", kAll | kCamera | kTarget},
     {0, 4, "*", kAll | kCamera | kTarget | kDefaults},
@@ -452,7 +464,8 @@ const RowCase kRowCases[] = {
     {8, 4, "*", kParent | kWorld | kCamera}, {8, 4, "*", kParent | kWorld | kCamera | kDefaults},
     {9, 4, "", 0, kNoRoot}, {10, 4, "", 0, kNoRoot}, {12, 4, "", 0, kSingleRoot}, {13, 4, "", 0, kSingleRoot},
     {11, 4, "*", kPosition}, {14, 4, "*", kPosition}, {17, 4, "*", kWorld},
-    {15, 4, "", kMarkers}, {16, 4, "", kMarkers}, {18, 4, "", kMarkers}, {19, 4, "", kMarkers},
+    {15, 4, "#Marker1", kMarkers | kPosition}, {16, 4, "#Marker1", kMarkers | kPosition},
+    {18, 4, "#Marker0", kMarkers | kWorld}, {19, 4, "#Marker0", kMarkers | kWorld},
     // Names with a blank and letters beyond ASCII: VYX and COLLADA keep them; TSQ cuts them to 7
     // bytes on a character boundary; the skeleton and VPM rows refuse a blank with their reason.
     {0, 5, "*", kAll}, {1, 5, "*", kAll}, {8, 5, "*", kParent | kWorld},
@@ -469,19 +482,24 @@ const RowCase kRowCases[] = {
     // ends it at the first other byte.
     {11, 5, "Left~Hip=Left_Hip B\xC3\xB8ne_\xC3\xA9 \xE8\x8A\x82\xE7\x82\xB9", kPosition},
     {14, 5, "Left~Hip", kPosition},
-    {15, 5, "", kMarkers}, {16, 5, "", kMarkers}, {18, 5, "", kMarkers}, {19, 5, "", kMarkers},
+    {15, 5, "", kMarkers}, {16, 5, "", kMarkers}, {18, 5, "#Marker0", kMarkers | kWorld}, {19, 5, "", kMarkers},
+    {15, 5, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 5, "#Marker1", kPosition, nullptr, kSixDigits},
+    {19, 5, "#Marker0", kWorld, nullptr, kSixDigits},
     // A static morph weight: VYX and COLLADA carry the channel and its weight, and the mesh comes
     // back where the host shows it; TSQ holds no morph and writes the base mesh.
     {0, 6, "*", kAll | kMorph | kShown}, {1, 6, "*", kAll | kMorph | kShown}, {8, 6, "*", kAll | kMorph | kShown},
     {6, 6, "*", kAll},
     // DXF and OBJ write the points where the host shows them.
+    // Not in plug-in or host code: the exchange writers' shape evaluation weighs a shape by its
+    // percent as a fraction (OBJ: 25 times the shape's move), and DXF writes the base points.
     {5, 6, "Face", kShown, nullptr, "exchange: DXF writes the base points of a morphed mesh"},
     {7, 6, "Face", kShown, nullptr, "exchange: OBJ weighs a shape by its percent as a fraction"},
     // One node is a skeleton of one joint.
     {9, 6, "Face", kWorld}, {10, 6, "Face", kWorld}, {12, 6, "Face=root", kWorld | kRest},
     {13, 6, "Face=root", kWorld},
     {11, 6, "*", kPosition}, {14, 6, "*", kPosition}, {17, 6, "*", kWorld},
-    {15, 6, "", kMarkers}, {16, 6, "", kMarkers}, {18, 6, "", kMarkers}, {19, 6, "", kMarkers},
+    {15, 6, "#Marker1", kMarkers | kPosition}, {16, 6, "#Marker1", kMarkers | kPosition},
+    {18, 6, "#Marker0", kMarkers | kWorld}, {19, 6, "#Marker0", kMarkers | kWorld},
 };
 
 // The words of a node list; '~' stands for a blank inside a name.
@@ -590,7 +608,8 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
         std::remove(path.c_str());
         const size_t logged = Log("orv70exp.log").size();
         const int exported = ExportRow(scenes[row.scene], path, row.row);
-        const auto before = Snapshot(orvhost::GetCOREInterface(), "");
+        std::vector<std::string> order;
+        const auto before = Snapshot(orvhost::GetCOREInterface(), "", &order);
         // What this export logged last: orvhost's reason of a failure on stderr.
         const std::string reason = LastLogMessage(Log("orv70exp.log").substr(logged));
         if (row.refusal) {
@@ -617,10 +636,17 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
             EXPECT_GE(after.size(), before.size());
         }
         const bool every = std::string(row.nodes) == "*";
-        std::vector<std::string> names = every ? std::vector<std::string>() : Words(row.nodes);
+        std::vector<std::string> names = every || row.nodes[0] == '#' ? std::vector<std::string>() : Words(row.nodes);
         if (every)
             for (const auto& entry : before)
                 names.push_back(entry.first);
+        // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
+        if (row.nodes[0] == '#') {
+            const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
+            const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
+            for (size_t i = 0; i < order.size(); ++i)
+                names.push_back(order[i] + "=" + stem + std::to_string(first + int(i)));
+        }
         // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
         std::map<std::string, std::string> renamed;
         for (const std::string& word : names)

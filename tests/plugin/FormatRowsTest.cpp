@@ -6,9 +6,9 @@
 
 #include "host/HostControlSlots.h"
 #include "host/HostGeometry.h"
+#include "host/HostMaterial.h"
 #include "host/HostModifiers.h"
 #include "plugin/host/HostUtilities.h"
-#include "host/HostMaterial.h"
 #include "host/SceneIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "tests/plugin/PluginSceneTest.h"
@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -313,8 +313,9 @@ std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::s
                 if (auto* morph = dynamic_cast<orvhost::MorphModifier*>(derived->GetModifier(i)))
                     for (const orvhost::MorphChannel& c : morph->channels)
                         if (c.inUse)
-                            s.morph.push_back(c.weightController ? orvhost::GetFloat(c.weightController.get(), 0)
-                                                                 : c.weight);
+                            s.morph.push_back(c.weightController
+                                                  ? orvhost::GetFloat(c.weightController.get(), 0)
+                                                  : c.weight);
     });
     return out;
 }
@@ -452,13 +453,15 @@ const RowCase kRowCases[] = {
     // Cameras and lights with their targets: VYX carries them whole, with the default options too.
     {0, 4, "*", kAll | kCamera | kTarget}, {1, 4, "*", kAll | kCamera | kTarget},
     {0, 4, "*", kAll | kCamera | kTarget | kDefaults},
-    {5, 4, "", 0, "The scene holds no mesh to write as DXF."}, {7, 4, "", 0, "The scene holds no mesh to write as OBJ."},
+    {5, 4, "", 0, "The scene holds no mesh to write as DXF."},
+    {7, 4, "", 0, "The scene holds no mesh to write as OBJ."},
     // TSQ: a camera or light has a place and a target (a free camera is written with one), no
     // turn and no aperture mode; its field of view comes back as the same view.
     {6, 4, "Wide.Target Spot.Target", kAll}, {6, 4, "Wide Spot", kParent | kPosition | kTarget},
     {6, 4, "Tall Omni", kParent | kPosition},
     {6, 4, "Wide Tall", kView, nullptr, "89.2 (TSQ field of view)"},
-    {6, 4, "Wide Spot", kParent | kPosition | kTarget | kDefaults, nullptr, "89.1 (TSQ targets without Markers)"},
+    {6, 4, "Wide Spot", kParent | kPosition | kTarget | kDefaults, nullptr,
+     "89.1 (TSQ targets without Markers)"},
     // COLLADA: the cameras turned and placed, with their fields of view and aperture modes; the
     // format has no look-at link, so the targets come back as free nodes where they stood.
     {8, 4, "*", kParent | kWorld | kCamera}, {8, 4, "*", kParent | kWorld | kCamera | kDefaults},
@@ -469,7 +472,8 @@ const RowCase kRowCases[] = {
     // Names with a blank and letters beyond ASCII: VYX and COLLADA keep them; TSQ cuts them to 7
     // bytes on a character boundary; the skeleton and VPM rows refuse a blank with their reason.
     {0, 5, "*", kAll}, {1, 5, "*", kAll}, {8, 5, "*", kParent | kWorld},
-    {5, 5, "", 0, "The scene holds no mesh to write as DXF."}, {7, 5, "", 0, "The scene holds no mesh to write as OBJ."},
+    {5, 5, "", 0, "The scene holds no mesh to write as DXF."},
+    {7, 5, "", 0, "The scene holds no mesh to write as OBJ."},
     {6, 5, "Left~Hip=Left~Hi", kAll},
     {6, 5, "B\xC3\xB8ne_\xC3\xA9=B\xC3\xB8ne_ \xE8\x8A\x82\xE7\x82\xB9", kAll, nullptr,
      "89.9 (TSQ name cut inside a character)"},
@@ -482,12 +486,14 @@ const RowCase kRowCases[] = {
     // ends it at the first other byte.
     {11, 5, "Left~Hip=Left_Hip B\xC3\xB8ne_\xC3\xA9 \xE8\x8A\x82\xE7\x82\xB9", kPosition},
     {14, 5, "Left~Hip", kPosition},
-    {15, 5, "", kMarkers}, {16, 5, "", kMarkers}, {18, 5, "#Marker0", kMarkers | kWorld}, {19, 5, "", kMarkers},
+    {15, 5, "", kMarkers}, {16, 5, "", kMarkers}, {18, 5, "#Marker0", kMarkers | kWorld},
+    {19, 5, "", kMarkers},
     {15, 5, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 5, "#Marker1", kPosition, nullptr, kSixDigits},
     {19, 5, "#Marker0", kWorld, nullptr, kSixDigits},
     // A static morph weight: VYX and COLLADA carry the channel and its weight, and the mesh comes
     // back where the host shows it; TSQ holds no morph and writes the base mesh.
-    {0, 6, "*", kAll | kMorph | kShown}, {1, 6, "*", kAll | kMorph | kShown}, {8, 6, "*", kAll | kMorph | kShown},
+    {0, 6, "*", kAll | kMorph | kShown}, {1, 6, "*", kAll | kMorph | kShown},
+    {8, 6, "*", kAll | kMorph | kShown},
     {6, 6, "*", kAll},
     // DXF and OBJ write the points where the host shows them.
     // Not in plug-in or host code: the exchange writers' shape evaluation weighs a shape by its
@@ -515,13 +521,14 @@ std::vector<std::string> Words(const std::string& text)
 }
 
 // The points of two meshes match at 1e-6 relative.
-void ExpectPoints(const char* what, const std::vector<orvhost::Point3>& now, const std::vector<orvhost::Point3>& was)
+void ExpectPoints(const char* what, const std::vector<orvhost::Point3>& now,
+                  const std::vector<orvhost::Point3>& was)
 {
     ASSERT_EQ(now.size(), was.size()) << what;
     for (size_t i = 0; i < was.size(); ++i)
         for (int c = 0; c < 3; ++c)
-            EXPECT_TRUE(Near(now[i][c], was[i][c])) << what << " vertex " << i << " [" << c << "] " << now[i][c]
-                                                    << " was " << was[i][c];
+            EXPECT_TRUE(Near(now[i][c], was[i][c]))
+                << what << " vertex " << i << " [" << c << "] " << now[i][c] << " was " << was[i][c];
 }
 
 // A camera's field of view measured horizontally on the 4:3 render of the camera scene.
@@ -562,7 +569,8 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
     if (carries & kView) {
         ASSERT_EQ(now.fov.size(), was.fov.size());
         for (size_t t = 0; t < was.fov.size(); ++t) {
-            const float h = HorizontalFov(now.fovType, now.fov[t]), w = HorizontalFov(was.fovType, was.fov[t]);
+            const float h = HorizontalFov(now.fovType, now.fov[t]);
+            const float w = HorizontalFov(was.fovType, was.fov[t]);
             EXPECT_TRUE(Near(h, w)) << "time " << kTimes[t] << " horizontal fov " << h << " was " << w;
         }
     }
@@ -636,12 +644,13 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
             EXPECT_GE(after.size(), before.size());
         }
         const bool every = std::string(row.nodes) == "*";
-        std::vector<std::string> names = every || row.nodes[0] == '#' ? std::vector<std::string>() : Words(row.nodes);
+        const bool numbered = row.nodes[0] == '#';
+        std::vector<std::string> names = every || numbered ? std::vector<std::string>() : Words(row.nodes);
         if (every)
             for (const auto& entry : before)
                 names.push_back(entry.first);
         // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
-        if (row.nodes[0] == '#') {
+        if (numbered) {
             const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
             const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
             for (size_t i = 0; i < order.size(); ++i)
@@ -657,7 +666,8 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
             const std::string back = renamed.count(name) ? renamed.at(name) : name;
             ASSERT_TRUE(before.count(name)) << name;
             const auto it = after.find(back);
-            EXPECT_NE(it, after.end()) << back << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+            EXPECT_NE(it, after.end()) << back << " missing\n"
+                                       << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
             if (it != after.end()) ExpectNode(name, before.at(name), it->second, row.carries, renamed);
         }
     }

@@ -4,9 +4,11 @@
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
 
+#include "host/HostControlSlots.h"
 #include "host/HostGeometry.h"
-#include "plugin/host/HostUtilities.h"
 #include "host/HostMaterial.h"
+#include "host/HostModifiers.h"
+#include "plugin/host/HostUtilities.h"
 #include "host/SceneIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "tests/plugin/PluginSceneTest.h"
@@ -14,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,6 +142,101 @@ node "Arm" {
 }
 )";
 
+// Cameras and lights with targets on a 4:3 render: "Wide" 45 degrees measured horizontally and
+// keyed to 60 over the second, aimed at its target; "Tall" 45 degrees measured vertically, free
+// and turned; a target spot and a free omni.
+constexpr char kViewScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+render 640 480
+node "Wide" {
+  controller 8197 0
+  pos 0 -100 50
+  rot 0 0 0 1
+  scale 1 1 1
+  camera 0.785398185 0 0 0 0 10 4000
+  target "Wide.Target"
+  ctrl fov 36867 8199 0
+  key 0 0 0 0 0.785398185 0.3333 0.3333
+  key 4800 0 0 0 1.04719758 0.3333 0.3333
+}
+node "Wide.Target" {
+  controller 8197 0
+  pos 5 0 10
+  rot 0 0 0 1
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+}
+node "Tall" {
+  controller 8197 0
+  pos 100 0 20
+  rot 0.5 0 0 0.866025388
+  scale 1 1 1
+  camera 0.785398185 1 0 0 0 10 4000
+}
+node "Spot" {
+  controller 8197 0
+  pos 50 50 100
+  rot 0 0 0 1
+  scale 1 1 1
+  light 1 1 1 0.9 0.8 1.5 30 40
+  target "Spot.Target"
+}
+node "Spot.Target" {
+  controller 8197 0
+  pos 40 50 0
+  rot 0 0 0 1
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+}
+node "Omni" {
+  controller 8197 0
+  pos -20 0 30
+  rot 0 0 0 1
+  scale 1 1 1
+  light 0 1 1 1 1 1 43 45
+}
+)";
+
+// A keyed chain under names with a blank and letters beyond ASCII (two and three bytes).
+constexpr char kNamesScene[] = "orvscene 1\nfps 30\nrange 0 4800\n"
+                               "node \"Left Hip\" {\n  controller 8197 0\n  pos 0 0 10\n  rot 0 0 0 1\n"
+                               "  scale 1 1 1\n  object 16 9069504 0\n  ctrl rot 36876 8210 0\n"
+                               "  ctrl x 36867 8199 0\n  key 0 0 0 0 0 0.3333 0.3333\n"
+                               "  key 4800 0 0 0 0.5 0.3333 0.3333\n  ctrl y 36867 8199 0\n  value 0\n"
+                               "  ctrl z 36867 8199 0\n  value 0\n"
+                               "  node \"B\xC3\xB8ne_\xC3\xA9\" {\n    controller 8197 0\n    pos 0 0 5\n"
+                               "    rot 0 0 0 1\n    scale 1 1 1\n    object 16 9069504 0\n"
+                               "    node \"\xE8\x8A\x82\xE7\x82\xB9\" {\n      controller 8197 0\n"
+                               "      pos 0 0 4\n      rot 0 0 0 1\n      scale 1 1 1\n"
+                               "      object 16 9069504 0\n    }\n  }\n}\n";
+
+// A quad "Face" whose morph channel, weighed 25 without a controller, lifts its points.
+constexpr char kMorphScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+node "Face" {
+  controller 8197 0
+  pos 1 2 3
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 4 0 0
+  v 4 4 0
+  v 0 4 0
+  f 0 1 0 1 2
+  f 0 1 0 2 3
+  derived
+  morph on
+  channel 0 "lift" 1 25 ""
+  cpt 0 0 0 4
+  cpt 0 4 0 4
+  cpt 0 4 4 4
+  cpt 0 0 4 4
+}
+)";
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);
@@ -159,7 +258,12 @@ struct NodeState
     std::string parent;
     std::vector<orvhost::Matrix3> world; // at the sampled times
     std::vector<orvhost::Point3> points; // mesh vertices in world space
+    std::vector<orvhost::Point3> shown;  // the same, the mesh's deformers applied
     std::string material;
+    int fovType = -1;         // a camera's aperture mode, -1 for no camera
+    std::vector<float> fov;   // a camera's field of view at the sampled times
+    std::string target;       // a camera's or light's target
+    std::vector<float> morph; // the weight of each morph channel in use
 };
 
 constexpr orvhost::TimeValue kTimes[] = {0, 2400, 4800};
@@ -172,7 +276,8 @@ orvhost::HostObject* BaseObject(orvhost::INode* node)
 }
 
 // The host's nodes by name, the prefix a reader puts in front of its names taken off.
-std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::string& prefix)
+std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::string& prefix,
+                                          std::vector<std::string>* order = nullptr)
 {
     std::map<std::string, NodeState> out;
     auto strip = [&](const std::string& name) {
@@ -180,17 +285,37 @@ std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::s
     };
     orvhost::ForEachWorldTM(host->GetRootNode(), 0, [&](orvhost::INode* node, const orvhost::Matrix3&) {
         NodeState& s = out[strip(node->GetName())];
+        if (order) order->push_back(strip(node->GetName())); // parents first, in the scene's order
         orvhost::INode* parent = node->GetParentNode();
         s.parent = parent && parent != host->GetRootNode() ? strip(parent->GetName()) : "";
         for (orvhost::TimeValue t : kTimes)
             s.world.push_back(node->GetNodeTM(t));
+        const orvhost::Matrix3 objectTM = node->GetObjectTM(0);
         if (auto* geom = dynamic_cast<orvhost::GeomObject*>(BaseObject(node)))
-            if (auto tri = geom->ConvertToTri(0)) {
-                const orvhost::Matrix3 objectTM = node->GetObjectTM(0);
+            if (auto tri = geom->ConvertToTri(0))
                 for (const orvhost::MNVert& v : tri->mesh.v)
                     s.points.push_back(objectTM.Transform(v.p));
-            }
+        // The mesh as the host shows it: its deformers applied.
+        const orvhost::ObjectState shown = orvhost::EvalWorldState(node, 0);
+        if (auto* geom = dynamic_cast<orvhost::GeomObject*>(shown.obj))
+            if (auto tri = geom->ConvertToTri(0))
+                for (const orvhost::MNVert& v : tri->mesh.v)
+                    s.shown.push_back(objectTM.Transform(v.p));
         if (node->material) s.material = node->material->GetName();
+        if (auto* camera = dynamic_cast<orvhost::GenCamera*>(BaseObject(node))) {
+            s.fovType = camera->fovType;
+            for (orvhost::TimeValue t : kTimes)
+                s.fov.push_back(orvhost::GetFOV(camera, t));
+        }
+        if (node->target) s.target = strip(node->target->GetName());
+        if (auto* derived = dynamic_cast<orvhost::DerivedObject*>(node->GetObjectRef()))
+            for (int i = 0; i < derived->NumModifiers(); ++i)
+                if (auto* morph = dynamic_cast<orvhost::MorphModifier*>(derived->GetModifier(i)))
+                    for (const orvhost::MorphChannel& c : morph->channels)
+                        if (c.inUse)
+                            s.morph.push_back(c.weightController
+                                                  ? orvhost::GetFloat(c.weightController.get(), 0)
+                                                  : c.weight);
     });
     return out;
 }
@@ -223,10 +348,10 @@ protected:
         VyxOrvExport exporter;
         return exporter.DoExport(path.c_str(), nullptr, host, 1, 0);
     }
-    int Import(const std::string& path)
+    int Import(const std::string& path, bool markers = true)
     {
         GetVyxOrvUserParams()->SetImportMode(kCreate);
-        GetVyxOrvUserParams()->SetBool(kImportMarkers, true);
+        GetVyxOrvUserParams()->SetBool(kImportMarkers, markers);
         orvhost::ImpInterface ii(orvhost::GetCOREInterface());
         VyxOrvImport importer;
         return importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), 1);
@@ -244,21 +369,33 @@ enum : unsigned
     kMaterial = 16, // the material's name
     kMarkers = 32,  // one node per scene node under the file's roots, names not kept
     kNodes = 64,    // at least as many nodes as the scene's, names not kept
-    kRest = 128     // kWorld and kPosition at the first sampled time only: the file holds no motion
+    kRest = 128,    // kWorld and kPosition at the first sampled time only: the file holds no motion
+    kCamera = 256,  // a camera's field of view at every sampled time and its aperture mode
+    kView = 512,    // a camera's field of view at every sampled time, whichever way it is measured
+    kTarget = 1024, // a camera's or light's target, by name
+    kMorph = 2048,  // the weight of each morph channel
+    kShown = 4096,  // the mesh vertices in world space as the host shows them (deformers applied)
+    kDefaults = 8192 // imported with the default options (markers left out)
 };
 
 struct RowCase
 {
     int row;           // the exporter's row
-    int scene;         // 0 the bundled example, 1 the keyed skeleton, 2 the skinned mesh, 3 the offset mesh
+    int scene;         // 0 the bundled example, 1 the keyed skeleton, 2 the skinned mesh, 3 the offset mesh,
+                       // 4 the cameras and lights, 5 the odd names, 6 the morphed mesh
     const char* nodes; // the nodes checked, "*" for every node of the scene
     unsigned carries;  // what is checked on them
     const char* refusal = nullptr;
+    // The item whose fix is still to be merged: the case is left out until then.
+    const char* pending = nullptr;
 };
 
 constexpr unsigned kAll = kParent | kWorld | kPoints | kMaterial;
 constexpr char kSingleRoot[] = "Scene must have a single root node.";
 constexpr char kNoRoot[] = "Can not find root node.";
+// Not in plug-in or host code: the AOA, MCD and BRD writers print 6 significant digits ("%g"),
+// where the other motion writers print 10; a keyed position comes back off by more than 1e-6.
+constexpr char kSixDigits[] = "motion writers: AOA, MCD and BRD numbers printed with %g";
 const RowCase kRowCases[] = {
     // VYX 6 binary and ASCII: the whole scene. (The encrypted and VYX 5 rows share the
     // extension; a file name reaches the first two.)
@@ -298,30 +435,116 @@ const RowCase kRowCases[] = {
     {12, 2, "", 0, kSingleRoot},
     {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld},
     {13, 2, "", 0, kSingleRoot},
-    // AOA and MCD: markers without names (the file holds only positions).
+    // AOA and MCD: markers without names (the file holds only positions), numbered in the
+    // scene's order.
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
+    {15, 0, "#Marker1", kPosition}, {16, 0, "#Marker1", kPosition}, {16, 2, "#Marker1", kPosition},
+    {15, 1, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 1, "#Marker1", kPosition, nullptr, kSixDigits},
     // VPM: named nodes with their positions, the keyed chain's at every sampled time; MOV and
     // BRD: nodes without names (neither file holds a free name).
     {17, 0, "*", kPosition}, {17, 1, "Hips Spine Head", kPosition}, {17, 2, "*", kWorld},
     {18, 0, "", kMarkers}, {18, 1, "", kMarkers}, {18, 2, "", kMarkers},
     {19, 0, "", kMarkers}, {19, 1, "", kMarkers}, {19, 2, "", kMarkers},
+    // MOV and BRD: segments numbered in the scene's order, each turned and placed where it was
+    // (cameras and lights too).
+    {18, 0, "#Marker0", kWorld}, {18, 1, "#Marker0", kWorld}, {19, 0, "#Marker0", kWorld},
+    {19, 2, "#Marker0", kWorld}, {19, 1, "#Marker0", kWorld, nullptr, kSixDigits},
+    // Cameras and lights with their targets: VYX carries them whole, with the default options too.
+    {0, 4, "*", kAll | kCamera | kTarget}, {1, 4, "*", kAll | kCamera | kTarget},
+    {0, 4, "*", kAll | kCamera | kTarget | kDefaults},
+    {5, 4, "", 0, "The scene holds no mesh to write as DXF."},
+    {7, 4, "", 0, "The scene holds no mesh to write as OBJ."},
+    // TSQ: a camera or light has a place and a target (a free camera is written with one), no
+    // turn and no aperture mode; its field of view comes back as the same view.
+    {6, 4, "Wide.Target Spot.Target", kAll}, {6, 4, "Wide Spot", kParent | kPosition | kTarget},
+    {6, 4, "Tall Omni", kParent | kPosition},
+    {6, 4, "Wide Tall", kView, nullptr, "89.2 (TSQ field of view)"},
+    {6, 4, "Wide Spot", kParent | kPosition | kTarget | kDefaults, nullptr,
+     "89.1 (TSQ targets without Markers)"},
+    // COLLADA: the cameras turned and placed, with their fields of view and aperture modes; the
+    // format has no look-at link, so the targets come back as free nodes where they stood.
+    {8, 4, "*", kParent | kWorld | kCamera}, {8, 4, "*", kParent | kWorld | kCamera | kDefaults},
+    {9, 4, "", 0, kNoRoot}, {10, 4, "", 0, kNoRoot}, {12, 4, "", 0, kSingleRoot}, {13, 4, "", 0, kSingleRoot},
+    {11, 4, "*", kPosition}, {14, 4, "*", kPosition}, {17, 4, "*", kWorld},
+    {15, 4, "#Marker1", kMarkers | kPosition}, {16, 4, "#Marker1", kMarkers | kPosition},
+    {18, 4, "#Marker0", kMarkers | kWorld}, {19, 4, "#Marker0", kMarkers | kWorld},
+    // Names with a blank and letters beyond ASCII: VYX and COLLADA keep them; TSQ cuts them to 7
+    // bytes on a character boundary; the skeleton and VPM rows refuse a blank with their reason.
+    {0, 5, "*", kAll}, {1, 5, "*", kAll}, {8, 5, "*", kParent | kWorld},
+    {5, 5, "", 0, "The scene holds no mesh to write as DXF."},
+    {7, 5, "", 0, "The scene holds no mesh to write as OBJ."},
+    {6, 5, "Left~Hip=Left~Hi", kAll},
+    {6, 5, "B\xC3\xB8ne_\xC3\xA9=B\xC3\xB8ne_ \xE8\x8A\x82\xE7\x82\xB9", kAll, nullptr,
+     "89.9 (TSQ name cut inside a character)"},
+    {9, 5, "", 0, "Spaces are not allowed in BVH node names: Left Hip"},
+    {10, 5, "", 0, "Spaces are not allowed in HTR node names: Left Hip"},
+    {12, 5, "", 0, "Spaces are not allowed in ASF node names: Left Hip"},
+    {13, 5, "", 0, "was not written: Spaces are not allowed in ASF node names: Left Hip"},
+    {17, 5, "", 0, "Spaces are not allowed in VPM node names: Left Hip"},
+    // TRC: the reader puts '_' for a blank of a name. C3D: a label holds ASCII only, the writer
+    // ends it at the first other byte.
+    {11, 5, "Left~Hip=Left_Hip B\xC3\xB8ne_\xC3\xA9 \xE8\x8A\x82\xE7\x82\xB9", kPosition},
+    {14, 5, "Left~Hip", kPosition},
+    {15, 5, "", kMarkers}, {16, 5, "", kMarkers}, {18, 5, "#Marker0", kMarkers | kWorld},
+    {19, 5, "", kMarkers},
+    {15, 5, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 5, "#Marker1", kPosition, nullptr, kSixDigits},
+    {19, 5, "#Marker0", kWorld, nullptr, kSixDigits},
+    // A static morph weight: VYX and COLLADA carry the channel and its weight, and the mesh comes
+    // back where the host shows it; TSQ holds no morph and writes the base mesh.
+    {0, 6, "*", kAll | kMorph | kShown}, {1, 6, "*", kAll | kMorph | kShown},
+    {8, 6, "*", kAll | kMorph | kShown},
+    {6, 6, "*", kAll},
+    // DXF and OBJ write the points where the host shows them.
+    // Not in plug-in or host code: the exchange writers' shape evaluation weighs a shape by its
+    // percent as a fraction (OBJ: 25 times the shape's move), and DXF writes the base points.
+    {5, 6, "Face", kShown, nullptr, "exchange: DXF writes the base points of a morphed mesh"},
+    {7, 6, "Face", kShown, nullptr, "exchange: OBJ weighs a shape by its percent as a fraction"},
+    // One node is a skeleton of one joint.
+    {9, 6, "Face", kWorld}, {10, 6, "Face", kWorld}, {12, 6, "Face=root", kWorld | kRest},
+    {13, 6, "Face=root", kWorld},
+    {11, 6, "*", kPosition}, {14, 6, "*", kPosition}, {17, 6, "*", kWorld},
+    {15, 6, "#Marker1", kMarkers | kPosition}, {16, 6, "#Marker1", kMarkers | kPosition},
+    {18, 6, "#Marker0", kMarkers | kWorld}, {19, 6, "#Marker0", kMarkers | kWorld},
 };
 
+// The words of a node list; '~' stands for a blank inside a name.
 std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string w; in >> w;)
+    for (std::string w; in >> w;) {
+        std::replace(w.begin(), w.end(), '~', ' ');
         out.push_back(w);
+    }
     return out;
 }
 
-void ExpectNode(const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
+// The points of two meshes match at 1e-6 relative.
+void ExpectPoints(const char* what, const std::vector<orvhost::Point3>& now,
+                  const std::vector<orvhost::Point3>& was)
+{
+    ASSERT_EQ(now.size(), was.size()) << what;
+    for (size_t i = 0; i < was.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(Near(now[i][c], was[i][c]))
+                << what << " vertex " << i << " [" << c << "] " << now[i][c] << " was " << was[i][c];
+}
+
+// A camera's field of view measured horizontally on the 4:3 render of the camera scene.
+float HorizontalFov(int fovType, float fov)
+{
+    return fovType == 1 ? 2.0f * std::atan(std::tan(fov / 2.0f) * 4.0f / 3.0f) : fov;
+}
+
+// "renamed" gives the names a row's file gives the scene's nodes (a parent's too).
+void ExpectNode(const std::string& name, const NodeState& was, const NodeState& now, unsigned carries,
+                const std::map<std::string, std::string>& renamed)
 {
     SCOPED_TRACE(name);
     if (carries & kParent) {
-        EXPECT_EQ(now.parent, was.parent);
+        const auto parent = renamed.find(was.parent);
+        EXPECT_EQ(now.parent, parent == renamed.end() ? was.parent : parent->second);
     }
     for (size_t t = 0; t < ((carries & kRest) ? 1 : was.world.size()); ++t)
         for (int r = 0; r < 4; ++r)
@@ -331,43 +554,85 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
                         << "time " << kTimes[t] << " [" << r << "][" << c << "] " << now.world[t].m[r][c]
                         << " was " << was.world[t].m[r][c];
                 }
-    if (carries & kPoints) {
-        ASSERT_EQ(now.points.size(), was.points.size());
-        for (size_t i = 0; i < was.points.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_TRUE(Near(now.points[i][c], was.points[i][c]))
-                    << "vertex " << i << " [" << c << "] " << now.points[i][c] << " was " << was.points[i][c];
-    }
+    if (carries & kPoints) ExpectPoints("base", now.points, was.points);
+    if (carries & kShown) ExpectPoints("shown", now.shown, was.shown);
     if (carries & kMaterial) {
         EXPECT_EQ(now.material, was.material);
     }
+    if (carries & kCamera) {
+        EXPECT_EQ(now.fovType, was.fovType);
+        ASSERT_EQ(now.fov.size(), was.fov.size());
+        for (size_t t = 0; t < was.fov.size(); ++t)
+            EXPECT_TRUE(Near(now.fov[t], was.fov[t]))
+                << "time " << kTimes[t] << " fov " << now.fov[t] << " was " << was.fov[t];
+    }
+    if (carries & kView) {
+        ASSERT_EQ(now.fov.size(), was.fov.size());
+        for (size_t t = 0; t < was.fov.size(); ++t) {
+            const float h = HorizontalFov(now.fovType, now.fov[t]);
+            const float w = HorizontalFov(was.fovType, was.fov[t]);
+            EXPECT_TRUE(Near(h, w)) << "time " << kTimes[t] << " horizontal fov " << h << " was " << w;
+        }
+    }
+    if (carries & kTarget) {
+        EXPECT_EQ(now.target, was.target);
+    }
+    if (carries & kMorph) {
+        ASSERT_EQ(now.morph.size(), was.morph.size());
+        for (size_t i = 0; i < was.morph.size(); ++i)
+            EXPECT_TRUE(Near(now.morph[i], was.morph[i]))
+                << "channel " << i << " " << now.morph[i] << " was " << was.morph[i];
+    }
+}
+
+// The last message the export logged: what orvhost prints on stderr as the reason of a failure.
+std::string LastLogMessage(const std::string& log)
+{
+    std::string last;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 1 && line[0] == '\t') last = line.substr(1);
+    return last;
 }
 
 TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
 {
-    const std::string scenes[] = {ExampleScene(), kSkeletonScene, kMeshScene, kOffsetMeshScene};
+    const std::string scenes[] = {ExampleScene(), kSkeletonScene, kMeshScene, kOffsetMeshScene,
+                                  kViewScene,     kNamesScene,    kMorphScene};
     ASSERT_GT(scenes[0].size(), 100u);
     ASSERT_EQ(ZVyxExporter::GetWriterCount(), 20);
-    bool covered[20][4] = {};
+    bool covered[20][7] = {};
     for (const RowCase& row : kRowCases) {
         const std::string ext = ZVyxExporter::GetWriterExtension(row.row);
         SCOPED_TRACE(std::to_string(row.row) + " ." + ext + " scene " + std::to_string(row.scene));
         covered[row.row][row.scene] = true;
+        if (row.pending) {
+            std::cout << "[ PENDING  ] row " << row.row << " scene " << row.scene << " " << row.nodes << ": "
+                      << row.pending << "\n";
+            continue;
+        }
         orvhost::ResetHostForTests();
         const std::string path = File(("row" + std::to_string(row.row) + "." + ext).c_str());
         std::remove(path.c_str());
+        const size_t logged = Log("orv70exp.log").size();
         const int exported = ExportRow(scenes[row.scene], path, row.row);
-        const auto before = Snapshot(orvhost::GetCOREInterface(), "");
+        std::vector<std::string> order;
+        const auto before = Snapshot(orvhost::GetCOREInterface(), "", &order);
+        // What this export logged last: orvhost's reason of a failure on stderr.
+        const std::string reason = LastLogMessage(Log("orv70exp.log").substr(logged));
         if (row.refusal) {
             EXPECT_EQ(exported, 0);
-            EXPECT_NE(Log("orv70exp.log").find(row.refusal), std::string::npos) << Log("orv70exp.log");
+            EXPECT_NE(reason.find(row.refusal), std::string::npos) << reason;
             EXPECT_FALSE(std::filesystem::exists(path));
             continue;
         }
-        ASSERT_EQ(exported, 1) << Log("orv70exp.log");
+        EXPECT_EQ(exported, 1) << reason;
+        if (exported != 1) continue;
         ASSERT_GT(std::filesystem::file_size(path), 0u);
         orvhost::GetCOREInterface()->ResetScene();
-        ASSERT_EQ(Import(path), 1) << Log("orv70imp.log");
+        const int imported = Import(path, !(row.carries & kDefaults));
+        EXPECT_EQ(imported, 1) << Log("orv70imp.log");
+        if (imported != 1) continue;
         std::string prefix;
         for (char c : ext)
             prefix += char(std::toupper(static_cast<unsigned char>(c)));
@@ -379,24 +644,36 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
             EXPECT_GE(after.size(), before.size());
         }
         const bool every = std::string(row.nodes) == "*";
-        std::vector<std::string> names = every ? std::vector<std::string>() : Words(row.nodes);
+        const bool numbered = row.nodes[0] == '#';
+        std::vector<std::string> names = every || numbered ? std::vector<std::string>() : Words(row.nodes);
         if (every)
             for (const auto& entry : before)
                 names.push_back(entry.first);
+        // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
+        if (numbered) {
+            const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
+            const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
+            for (size_t i = 0; i < order.size(); ++i)
+                names.push_back(order[i] + "=" + stem + std::to_string(first + int(i)));
+        }
+        // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
+        std::map<std::string, std::string> renamed;
+        for (const std::string& word : names)
+            if (const size_t split = word.find('='); split != std::string::npos)
+                renamed[word.substr(0, split)] = word.substr(split + 1);
         for (const std::string& word : names) {
-            // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
-            const size_t split = word.find('=');
-            const std::string name = word.substr(0, split);
-            const std::string back = split == std::string::npos ? name : word.substr(split + 1);
+            const std::string name = word.substr(0, word.find('='));
+            const std::string back = renamed.count(name) ? renamed.at(name) : name;
             ASSERT_TRUE(before.count(name)) << name;
             const auto it = after.find(back);
-            ASSERT_NE(it, after.end()) << back << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
-            ExpectNode(name, before.at(name), it->second, row.carries);
+            EXPECT_NE(it, after.end()) << back << " missing\n"
+                                       << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+            if (it != after.end()) ExpectNode(name, before.at(name), it->second, row.carries, renamed);
         }
     }
     for (int r = 0; r < 20; ++r)
-        for (int s = 0; s < 3 && (r < 2 || r > 4); ++s)
-            EXPECT_TRUE(covered[r][s]) << "row " << r << " scene " << s;
+        for (int s = 0; s < 7 && (r < 2 || r > 4); ++s)
+            EXPECT_TRUE(s == 3 || covered[r][s]) << "row " << r << " scene " << s;
 }
 
 // The AMC row writes its skeleton file through the ASF format's descriptor, under that

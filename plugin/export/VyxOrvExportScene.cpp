@@ -379,6 +379,10 @@ void VyxOrvExport::ExportCamera(VyxOrvNode* node, INode* hostNode)
         const double aspect = double(mHost->renderWidth) / double(mHost->renderHeight);
         fov = 2.0 * std::atan(std::tan(host->fov / 2.0) / aspect) * 57.29577951308232;
         camera->SetApertureMode(ZVyxCamera::eVERTICAL);
+        // The film takes the picture's aspect, by which the angle was made vertical: a format
+        // that holds a horizontal angle (TSQ) widens it back by the film.
+        const double squeeze = camera->GetFilmSqueezeRatio() > 0.0 ? camera->GetFilmSqueezeRatio() : 1.0;
+        if (camera->GetFilmHeight() > 0.0) camera->SetApertureWidth(camera->GetFilmHeight() * aspect / squeeze);
     } else {
         camera->SetApertureMode(ZVyxCamera::eHORIZONTAL);
     }

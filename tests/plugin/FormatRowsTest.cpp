@@ -459,9 +459,8 @@ const RowCase kRowCases[] = {
     // turn and no aperture mode; its field of view comes back as the same view.
     {6, 4, "Wide.Target Spot.Target", kAll}, {6, 4, "Wide Spot", kParent | kPosition | kTarget},
     {6, 4, "Tall Omni", kParent | kPosition},
-    {6, 4, "Wide Tall", kView, nullptr, "89.2 (TSQ field of view)"},
-    {6, 4, "Wide Spot", kParent | kPosition | kTarget | kDefaults, nullptr,
-     "89.1 (TSQ targets without Markers)"},
+    {6, 4, "Wide Tall", kView}, {6, 7, "Wide Tall", kView},
+    {6, 4, "Wide Spot", kParent | kPosition | kTarget | kDefaults},
     // COLLADA: the cameras turned and placed, with their fields of view and aperture modes; the
     // format has no look-at link, so the targets come back as free nodes where they stood.
     {8, 4, "*", kParent | kWorld | kCamera}, {8, 4, "*", kParent | kWorld | kCamera | kDefaults},
@@ -474,9 +473,7 @@ const RowCase kRowCases[] = {
     {0, 5, "*", kAll}, {1, 5, "*", kAll}, {8, 5, "*", kParent | kWorld},
     {5, 5, "", 0, "The scene holds no mesh to write as DXF."},
     {7, 5, "", 0, "The scene holds no mesh to write as OBJ."},
-    {6, 5, "Left~Hip=Left~Hi", kAll},
-    {6, 5, "B\xC3\xB8ne_\xC3\xA9=B\xC3\xB8ne_ \xE8\x8A\x82\xE7\x82\xB9", kAll, nullptr,
-     "89.9 (TSQ name cut inside a character)"},
+    {6, 5, "Left~Hip=Left~Hi B\xC3\xB8ne_\xC3\xA9=B\xC3\xB8ne_ \xE8\x8A\x82\xE7\x82\xB9", kAll},
     {9, 5, "", 0, "Spaces are not allowed in BVH node names: Left Hip"},
     {10, 5, "", 0, "Spaces are not allowed in HTR node names: Left Hip"},
     {12, 5, "", 0, "Spaces are not allowed in ASF node names: Left Hip"},
@@ -532,9 +529,11 @@ void ExpectPoints(const char* what, const std::vector<orvhost::Point3>& now,
 }
 
 // A camera's field of view measured horizontally on the 4:3 render of the camera scene.
-float HorizontalFov(int fovType, float fov)
+// The host keeps a camera's horizontal angle whichever way it shows it (a vertical one is
+// worked out from the picture's aspect).
+float HorizontalFov(int, float fov)
 {
-    return fovType == 1 ? 2.0f * std::atan(std::tan(fov / 2.0f) * 4.0f / 3.0f) : fov;
+    return fov;
 }
 
 // "renamed" gives the names a row's file gives the scene's nodes (a parent's too).
@@ -597,11 +596,14 @@ std::string LastLogMessage(const std::string& log)
 
 TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
 {
+    // Scene 7: the cameras under a wide picture (a vertical angle is made from its aspect).
+    std::string wide = kViewScene;
+    wide.replace(wide.find("render 640 480"), 14, "render 1280 720");
     const std::string scenes[] = {ExampleScene(), kSkeletonScene, kMeshScene, kOffsetMeshScene,
-                                  kViewScene,     kNamesScene,    kMorphScene};
+                                  kViewScene,     kNamesScene,    kMorphScene, wide};
     ASSERT_GT(scenes[0].size(), 100u);
     ASSERT_EQ(ZVyxExporter::GetWriterCount(), 20);
-    bool covered[20][7] = {};
+    bool covered[20][8] = {};
     for (const RowCase& row : kRowCases) {
         const std::string ext = ZVyxExporter::GetWriterExtension(row.row);
         SCOPED_TRACE(std::to_string(row.row) + " ." + ext + " scene " + std::to_string(row.scene));

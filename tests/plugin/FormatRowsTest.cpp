@@ -493,10 +493,7 @@ const RowCase kRowCases[] = {
     {8, 6, "*", kAll | kMorph | kShown},
     {6, 6, "*", kAll},
     // DXF and OBJ write the points where the host shows them.
-    // Not in plug-in or host code: the exchange writers' shape evaluation weighs a shape by its
-    // percent as a fraction (OBJ: 25 times the shape's move), and DXF writes the base points.
-    {5, 6, "Face", kShown, nullptr, "exchange: DXF writes the base points of a morphed mesh"},
-    {7, 6, "Face", kShown, nullptr, "exchange: OBJ weighs a shape by its percent as a fraction"},
+    {5, 6, "Face", kShown}, {7, 6, "Face", kShown},
     // One node is a skeleton of one joint.
     {9, 6, "Face", kWorld}, {10, 6, "Face", kWorld}, {12, 6, "Face=root", kWorld | kRest},
     {13, 6, "Face=root", kWorld},

@@ -38,6 +38,7 @@ ZExchangeMesh::ZExchangeMesh(ZVyxSdkManager* manager, ZVyxNode* node, bool trian
         manager->DestroyGeometryConverter(converter);
     }
     if (!mMesh) return;
+    mSource = static_cast<ZVyxGeometry*>(attribute);
     mPoints = mMesh->GetControlPointArray();
     const ZgeTVector* normals = mMesh->GetNormals();
     ZVyxLayer* layer = mMesh->GetLayer(0);
@@ -53,7 +54,7 @@ ZExchangeMesh::~ZExchangeMesh()
 
 void ZExchangeMesh::BakeDeformations(const ZgeAffineMatrix& g)
 {
-    if (!mMesh || (mMesh->GetShapeCount() == 0 && mMesh->GetLinkCount() == 0)) return;
+    if (!mMesh || (mSource->GetShapeCount() == 0 && mMesh->GetLinkCount() == 0)) return;
     const int n = mPoints.GetCount();
     const bool withNormals = mNormals.GetCount() == n && n > 0;
     ZDynamicArrayTemplate<ZgeTVector> tips{256};
@@ -66,10 +67,10 @@ void ZExchangeMesh::BakeDeformations(const ZgeAffineMatrix& g)
             for (int c = 0; c < 3; ++c) tips[j][c] += mNormals[j][c];
         }
     }
-    if (mMesh->GetShapeCount() > 0)
+    if (mSource->GetShapeCount() > 0)
     {
-        ApplyShapeDeformation(mMesh, mPoints.Data(), n);
-        if (withNormals) ApplyShapeDeformation(mMesh, tips.Data(), n);
+        ApplyShapeDeformation(mSource, mPoints.Data(), n);
+        if (withNormals) ApplyShapeDeformation(mSource, tips.Data(), n);
     }
     if (mMesh->GetLinkCount() > 0)
     {
@@ -93,7 +94,8 @@ void ApplyShapeDeformation(ZVyxGeometry* geometry, ZgeTVector* points, int n)
         const ZgeTVector* target = shape ? shape->GetControlPoints() : nullptr;
         // A shape of another point count cannot be blended point by point.
         if (!target || shape->GetControlPointCount() != n) continue;
-        const double w = geometry->GetDefaultShapeChannel(s);
+        // A channel holds its shape's weight in percent.
+        const double w = geometry->GetDefaultShapeChannel(s) * 0.01;
         for (int j = 0; j < n; ++j)
             for (int c = 0; c < 4; ++c) copy[j][c] += (target[j][c] - points[j][c]) * w;
     }

@@ -46,6 +46,9 @@ public:
 private:
     ZVyxSdkManager* mManager;
     ZVyxMesh* mMesh = nullptr;
+    // The node's own geometry: a made mesh (a triangulated copy) holds neither its shapes nor
+    // their weights, which stay with it.
+    ZVyxGeometry* mSource = nullptr;
     bool mOwned = false;
     ZDynamicArrayTemplate<ZgeTVector> mPoints{256};
     ZDynamicArrayTemplate<ZgeTVector> mNormals{256};

@@ -92,7 +92,7 @@ TEST_F(ExchangeGeometry, LinkModesWeighTheirLinks)
 TEST_F(ExchangeGeometry, ShapesAddTheirWeightedOffsets)
 {
     ZVyxMesh* mesh = AddCube("blend", false);
-    const double weights[] = {0.25, 0.5};
+    const double weights[] = {25.0, 50.0}; // percent
     for (int s = 0; s < 2; ++s)
     {
         ZVyxShape* shape = mManager->CreateShape();

@@ -395,7 +395,6 @@ constexpr char kSingleRoot[] = "Scene must have a single root node.";
 constexpr char kNoRoot[] = "Can not find root node.";
 // Not in plug-in or host code: the AOA, MCD and BRD writers print 6 significant digits ("%g"),
 // where the other motion writers print 10; a keyed position comes back off by more than 1e-6.
-constexpr char kSixDigits[] = "motion writers: AOA, MCD and BRD numbers printed with %g";
 const RowCase kRowCases[] = {
     // VYX 6 binary and ASCII: the whole scene. (The encrypted and VYX 5 rows share the
     // extension; a file name reaches the first two.)
@@ -440,7 +439,7 @@ const RowCase kRowCases[] = {
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
     {15, 0, "#Marker1", kPosition}, {16, 0, "#Marker1", kPosition}, {16, 2, "#Marker1", kPosition},
-    {15, 1, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 1, "#Marker1", kPosition, nullptr, kSixDigits},
+    {15, 1, "#Marker1", kPosition}, {16, 1, "#Marker1", kPosition},
     // VPM: named nodes with their positions, the keyed chain's at every sampled time; MOV and
     // BRD: nodes without names (neither file holds a free name).
     {17, 0, "*", kPosition}, {17, 1, "Hips Spine Head", kPosition}, {17, 2, "*", kWorld},
@@ -449,7 +448,7 @@ const RowCase kRowCases[] = {
     // MOV and BRD: segments numbered in the scene's order, each turned and placed where it was
     // (cameras and lights too).
     {18, 0, "#Marker0", kWorld}, {18, 1, "#Marker0", kWorld}, {19, 0, "#Marker0", kWorld},
-    {19, 2, "#Marker0", kWorld}, {19, 1, "#Marker0", kWorld, nullptr, kSixDigits},
+    {19, 2, "#Marker0", kWorld}, {19, 1, "#Marker0", kWorld},
     // Cameras and lights with their targets: VYX carries them whole, with the default options too.
     {0, 4, "*", kAll | kCamera | kTarget}, {1, 4, "*", kAll | kCamera | kTarget},
     {0, 4, "*", kAll | kCamera | kTarget | kDefaults},
@@ -485,8 +484,8 @@ const RowCase kRowCases[] = {
     {14, 5, "Left~Hip", kPosition},
     {15, 5, "", kMarkers}, {16, 5, "", kMarkers}, {18, 5, "#Marker0", kMarkers | kWorld},
     {19, 5, "", kMarkers},
-    {15, 5, "#Marker1", kPosition, nullptr, kSixDigits}, {16, 5, "#Marker1", kPosition, nullptr, kSixDigits},
-    {19, 5, "#Marker0", kWorld, nullptr, kSixDigits},
+    {15, 5, "#Marker1", kPosition}, {16, 5, "#Marker1", kPosition},
+    {19, 5, "#Marker0", kWorld},
     // A static morph weight: VYX and COLLADA carry the channel and its weight, and the mesh comes
     // back where the host shows it; TSQ holds no morph and writes the base mesh.
     {0, 6, "*", kAll | kMorph | kShown}, {1, 6, "*", kAll | kMorph | kShown},

@@ -113,7 +113,7 @@ bool ZVyxFileAdaptiveOptics::WriteHeader(int markerCount, ZTime, int frameCount,
 bool ZVyxFileAdaptiveOptics::WriteFrame(const ZgeTVector* positions, int count, ZTime, int)
 {
     for (int i = 0; i < count; ++i)
-        Print(0, "%g %g %g\n", positions[i].mData[0], positions[i].mData[1], positions[i].mData[2]);
+        Print(0, "%.10g %.10g %.10g\n", positions[i].mData[0], positions[i].mData[1], positions[i].mData[2]);
     return !PrintFailed();
 }
 } // namespace vyxplugins_200602

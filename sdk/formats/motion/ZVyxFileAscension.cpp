@@ -43,8 +43,9 @@ void ZVyxFileAscension::WriteRecord(int frame, int sensor, const ZgeTVector& pos
     const int64_t ticks = time.Get();
     const int64_t seconds = ticks / ZTime::kTicksPerSecond; // toward zero
     const double micro = static_cast<double>(ticks % ZTime::kTicksPerSecond) * 1.0e6 / ZTime::kTicksPerSecond;
-    Print(0, "%d\t%d\tP\t%g\t%g\t%g\tQ\t%g\t%g\t%g\t%g\t%g\t%g\n", frame, sensor, position[0], position[1],
-          position[2], orientation[0], orientation[1], orientation[2], orientation[3],
+    // Ten digits: six would move a sensor by more than float rounding.
+    Print(0, "%d\t%d\tP\t%.10g\t%.10g\t%.10g\tQ\t%.10g\t%.10g\t%.10g\t%.10g\t%g\t%g\n", frame, sensor,
+          position[0], position[1], position[2], orientation[0], orientation[1], orientation[2], orientation[3],
           static_cast<double>(seconds), micro);
 }
 

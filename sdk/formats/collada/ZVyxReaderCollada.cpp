@@ -5,6 +5,7 @@
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
+#include "sdk/formats/exchange/ZExchangeReadGuard.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxAddedNodes.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -192,7 +193,14 @@ int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 
 bool ZColladaReadState::ReadDocument(xmlNode* root)
 {
-    if (!DaeIsNamed(root, "COLLADA")) return false;
+    if (!root || !DaeIsNamed(root, "COLLADA"))
+    {
+        // A name from the file, cut short: the message is not the place for all of it.
+        DaeText name = root && root->name ? DaeNameOf(root) : "";
+        if (name.size() > 64) name = name.substr(0, 64) + "...";
+        Message("ERROR: the root element is <" + name + ">, not <COLLADA>: no COLLADA document");
+        return false;
+    }
     xmlNode* child = DaeFirstElement(root->children);
     if (!child) return true;
     if (!DaeIsNamed(child, "asset"))
@@ -896,6 +904,9 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // and the node nesting is bounded by the reader instead. Lifting it also lifts libxml2's
     // bound on entity expansion, so the parse stops at the first entity declaration: COLLADA
     // declares none, and nested ones expand a small file into gigabytes.
+    // A refusal late in the document (after its materials, textures, nodes, links or poses were
+    // made) leaves the caller's scene and manager as they were.
+    ZExchangeReadGuard made(mManager, scene);
     const int firstMessage = mMessages.GetCount();
     bool declaresEntities = false;
     DaeText parseError;
@@ -971,8 +982,9 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         while (!reason.empty() && reason.back() == '\n') reason.pop_back();
         Message("ERROR: Unable to parse xml/dae file\n");
         mStatus.SetErrorCodeWithText(eFileCorrupted, reason.empty() ? "ERROR: Unable to parse xml/dae file" : reason.c_str());
-        return false;
+        return made.Keep(false);
     }
+    made.Keep(true);
     ZVyxTakeInfo info;
     info.mName = "Take 001";
     info.mLocalTimeSpan.Set(span[0], span[1]);

@@ -117,23 +117,26 @@ int ZExchangeReadGuard::FirstMade(int kind) const
 
 void ZExchangeReadGuard::TakeOutNodes(int first) const
 {
-    ZDynamicArrayTemplate<ZVyxNode*> made(64);
+    ZDynamicArrayTemplate<ZVyxNode*> made(64), sorted(64);
     for (int i = first; i < mManager->GetNodeCount(); ++i)
-        if (made.Add(mManager->GetNode(i)) < 0) return;
-    std::sort(made.begin(), made.end());
-    const auto isMade = [&](ZVyxNode* node) { return std::binary_search(made.begin(), made.end(), node); };
-    // Cut the made nodes loose from the held ones, either way, then destroy each tree.
-    for (ZVyxNode* node : made)
+        if (made.Add(mManager->GetNode(i)) < 0 || sorted.Add(mManager->GetNode(i)) < 0) return;
+    std::sort(sorted.begin(), sorted.end());
+    const auto isMade = [&](ZVyxNode* node) { return std::binary_search(sorted.begin(), sorted.end(), node); };
+    // Cut the made nodes loose from the held ones, either way, then destroy each tree; last
+    // made first, as lists of children and of the manager's nodes are searched from their end.
+    for (int i = made.GetCount() - 1; i >= 0; --i)
     {
+        ZVyxNode* node = made[i];
         ZVyxNode* parent = node->GetParent();
         if (parent && !isMade(parent)) parent->RemoveChild(node);
         for (int c = node->GetChildCount(false) - 1; c >= 0; --c)
             if (ZVyxNode* child = node->GetChild(c); !isMade(child)) node->RemoveChild(child);
     }
+    // The tops are listed before any goes: a tree destroyed takes nodes of the list with it.
     ZDynamicArrayTemplate<ZVyxNode*> tops(64);
     for (ZVyxNode* node : made)
         if (!node->GetParent() && tops.Add(node) < 0) return;
-    for (ZVyxNode* top : tops)
-        mManager->DestroyNode(top, true);
+    for (int i = tops.GetCount() - 1; i >= 0; --i)
+        mManager->DestroyNode(tops[i], true);
 }
 } // namespace vyxplugins_200602

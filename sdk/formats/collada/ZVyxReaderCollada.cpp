@@ -896,7 +896,10 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     if (!mFile || !scene || !scene->GetRootNode())
     {
-        mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
+        if (mFile)
+            mStatus.SetErrorCodeWithText(eUnidentifiedError, "No scene to read into: the scene given is null or has no root node");
+        else
+            mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
     // No network, no entity substitution and no DTD loading. Large meshes make text nodes past

@@ -127,4 +127,15 @@ TEST_F(ColladaRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWer
     }
     RegisterStandardFormats();
 }
+
+TEST_F(ColladaRefusal, NoSceneToReadIntoSaysSo)
+{
+    vyxtest::Spill(PathOf("sound.dae"), ColladaRefusalDocument("", "", ""));
+    ZVyxReaderCollada reader(mManager);
+    ASSERT_TRUE(reader.FileOpen(PathOf("sound.dae").c_str()));
+    ZStreamOptions* options = reader.GetReadOptions(true);
+    EXPECT_FALSE(reader.Read(nullptr, options));
+    EXPECT_STREQ(reader.GetStatusText(), "No scene to read into: the scene given is null or has no root node");
+    ZVyxIO::DestroyStreamOptions(options);
+}
 } // namespace

@@ -5,11 +5,13 @@
 #include "sdk/formats/dxf/ZDxfFormat.h"
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
+#include "sdk/formats/obj/ZVyxReaderObj.h"
 #include "tests/support/ReadCensus.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 
 using namespace vyxtest;
 
@@ -93,5 +95,23 @@ TEST_F(DxfRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWere)
         EXPECT_GT(mManager->GetMaterialCount(), materials);
     }
     RegisterStandardFormats();
+}
+
+// A read into no scene says so, for both exchange readers.
+TEST_F(DxfRefusal, NoSceneToReadIntoSaysSo)
+{
+    Spill(PathOf("one.dxf"), kDxfRefusalEntities + DxfRefusalFace("1") + kDxfRefusalEnd);
+    Spill(PathOf("one.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ZVyxReaderDxf dxf(mManager);
+    ZVyxReaderObj obj(mManager);
+    for (auto [reader, name] : {std::pair<ZVyxReader*, const char*>{&dxf, "one.dxf"}, {&obj, "one.obj"}})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(reader->FileOpen(PathOf(name).c_str()));
+        ZStreamOptions* options = reader->GetReadOptions(true);
+        EXPECT_FALSE(reader->Read(nullptr, options));
+        EXPECT_STREQ(reader->GetStatusText(), "No scene to read into: the scene given is null or has no root node");
+        ZVyxIO::DestroyStreamOptions(options);
+    }
 }
 } // namespace

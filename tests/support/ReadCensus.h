@@ -35,7 +35,8 @@ inline std::string ReadCensus(vyxplugins_200602::ZVyxSdkManager* manager, vyxplu
     out += "\nroot";
     for (int i = 0; i < scene->GetRootNode()->GetChildCount(); ++i)
         out += std::string(" ") + scene->GetRootNode()->GetChild(i)->GetName();
-    out += "\nposes " + std::to_string(scene->GetPoseCount()) + " info " + (scene->GetSceneInfo() ? "1" : "0");
+    out +=
+        "\nposes " + std::to_string(scene->GetPoseCount()) + " info " + (scene->GetSceneInfo() ? "1" : "0");
     ZVyxSceneRoot* registry = scene->GetSceneRoot();
     out += "\nlisted";
     for (int count : {registry->GetNodeCount(), registry->GetMaterialCount(), registry->GetTextureCount(),
@@ -82,12 +83,14 @@ using CensusOptions = std::function<void(vyxplugins_200602::ZStreamOptions*)>;
 
 // The status text of a read of path as the importer reads it (its read options, then Import);
 // "read" when the file was not refused.
-inline std::string CensusImport(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugins_200602::ZVyxScene* scene,
-                                const std::string& path, const CensusOptions& set = {})
+inline std::string CensusImport(vyxplugins_200602::ZVyxSdkManager* manager,
+                                vyxplugins_200602::ZVyxScene* scene, const std::string& path,
+                                const CensusOptions& set = {})
 {
     using namespace vyxplugins_200602;
     ZVyxImporter importer(manager);
-    if (!importer.Initialize(path.c_str())) return std::string("not initialised: ") + importer.GetStatusText();
+    if (!importer.Initialize(path.c_str()))
+        return std::string("not initialised: ") + importer.GetStatusText();
     ZStreamOptions* options = importer.GetReadOptions(false);
     if (options && set) set(options);
     const bool read = options && importer.Import(scene, options);

@@ -43,26 +43,31 @@ const Format kObjMaterials{"materials.obj",
                            ReadObjGrowth, 10000, 2048};
 // Surfaces, each a node under the root in a material and texture of its own, and a last line
 // that refuses the file: the read takes all of them out again.
-const Format kObjRefusedSurfaces{"refused.obj",
-                                 [](int n, const std::string& path) {
-                                     if (FILE* f = std::fopen((path + ".mtl").c_str(), "wb"))
-                                     {
-                                         const std::string mtl = Repeated(n, [](int i) {
-                                             return "newmtl m" + std::to_string(i) + "\nmap_Kd a.png\n";
-                                         });
-                                         std::fwrite(mtl.data(), 1, mtl.size(), f);
-                                         std::fclose(f);
-                                     }
-                                     const std::string library = path.substr(path.rfind('/') + 1) + ".mtl";
-                                     return "mtllib " + library + "\n" + kObjTriangle +
-                                            "v 1 1 0\ncstype rat bspline\ndeg 1 1\n" +
-                                            Repeated(n, [](int i) {
-                                                return "usemtl m" + std::to_string(i) +
-                                                       "\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
-                                            }) +
-                                            "v 1\n";
-                                 },
-                                 ReadObjGrowth, 10000, 2048, 16 * 1024};
+const Format kObjRefusedSurfaces{
+    "refused.obj",
+    [](int n, const std::string& path)
+    {
+        if (FILE* f = std::fopen((path + ".mtl").c_str(), "wb"))
+        {
+            const std::string mtl =
+                Repeated(n, [](int i) { return "newmtl m" + std::to_string(i) + "\nmap_Kd a.png\n"; });
+            std::fwrite(mtl.data(), 1, mtl.size(), f);
+            std::fclose(f);
+        }
+        const std::string library = path.substr(path.rfind('/') + 1) + ".mtl";
+        return "mtllib " + library + "\n" + kObjTriangle + "v 1 1 0\ncstype rat bspline\ndeg 1 1\n" +
+               Repeated(n,
+                        [](int i)
+                        {
+                            return "usemtl m" + std::to_string(i) +
+                                   "\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+                        }) +
+               "v 1\n";
+    },
+    ReadObjGrowth,
+    10000,
+    2048,
+    16 * 1024};
 // The libraries the materials and refused files write beside them go when the program ends.
 struct RemoveObjGrowthLibrary
 {

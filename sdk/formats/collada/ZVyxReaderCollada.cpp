@@ -897,7 +897,8 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!mFile || !scene || !scene->GetRootNode())
     {
         if (mFile)
-            mStatus.SetErrorCodeWithText(eUnidentifiedError, "No scene to read into: the scene given is null or has no root node");
+            mStatus.SetErrorCodeWithText(
+                eUnidentifiedError, "No scene to read into: the scene given is null or has no root node");
         else
             mStatus.SetErrorCode(eFileNotOpened);
         return false;

@@ -11,7 +11,8 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-ZExchangeReadGuard::ZExchangeReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene) : mManager(manager), mScene(scene)
+ZExchangeReadGuard::ZExchangeReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene)
+    : mManager(manager), mScene(scene)
 {
     if (!mManager) return;
     mScenePoses = mScene ? mScene->GetPoseCount() : 0;
@@ -58,16 +59,26 @@ int ZExchangeReadGuard::Count(int kind) const
     ZVyxSdkManager* m = mManager;
     switch (kind)
     {
-    case eNodes: return m->GetNodeCount();
-    case eAttributes: return m->GetNodeAttributeCount();
-    case eShapes: return m->GetShapeCount();
-    case eLinks: return m->GetLinkCount();
-    case ePoses: return m->GetPoseCount();
-    case eMaterials: return m->GetMaterialCount();
-    case eTextures: return m->GetTextureCount();
-    case eVideos: return m->GetVideoCount();
-    case eGenericNodes: return m->GetGenericNodeCount();
-    default: return 0;
+    case eNodes:
+        return m->GetNodeCount();
+    case eAttributes:
+        return m->GetNodeAttributeCount();
+    case eShapes:
+        return m->GetShapeCount();
+    case eLinks:
+        return m->GetLinkCount();
+    case ePoses:
+        return m->GetPoseCount();
+    case eMaterials:
+        return m->GetMaterialCount();
+    case eTextures:
+        return m->GetTextureCount();
+    case eVideos:
+        return m->GetVideoCount();
+    case eGenericNodes:
+        return m->GetGenericNodeCount();
+    default:
+        return 0;
     }
 }
 
@@ -76,16 +87,26 @@ const void* ZExchangeReadGuard::At(int kind, int index) const
     ZVyxSdkManager* m = mManager;
     switch (kind)
     {
-    case eNodes: return m->GetNode(index);
-    case eAttributes: return m->GetNodeAttribute(index);
-    case eShapes: return m->GetShape(index);
-    case eLinks: return m->GetLink(index);
-    case ePoses: return m->GetPose(index);
-    case eMaterials: return m->GetMaterial(index);
-    case eTextures: return m->GetTexture(index);
-    case eVideos: return m->GetVideo(index);
-    case eGenericNodes: return m->GetGenericNode(index);
-    default: return nullptr;
+    case eNodes:
+        return m->GetNode(index);
+    case eAttributes:
+        return m->GetNodeAttribute(index);
+    case eShapes:
+        return m->GetShape(index);
+    case eLinks:
+        return m->GetLink(index);
+    case ePoses:
+        return m->GetPose(index);
+    case eMaterials:
+        return m->GetMaterial(index);
+    case eTextures:
+        return m->GetTexture(index);
+    case eVideos:
+        return m->GetVideo(index);
+    case eGenericNodes:
+        return m->GetGenericNode(index);
+    default:
+        return nullptr;
     }
 }
 
@@ -94,15 +115,32 @@ void ZExchangeReadGuard::Destroy(int kind, int index) const
     ZVyxSdkManager* m = mManager;
     switch (kind)
     {
-    case eAttributes: m->DestroyNodeAttribute(m->GetNodeAttribute(index)); break;
-    case eShapes: m->DestroyShape(m->GetShape(index)); break;
-    case eLinks: m->DestroyLink(m->GetLink(index)); break;
-    case ePoses: m->DestroyPose(m->GetPose(index)); break;
-    case eMaterials: m->DestroyUnplacedMaterial(m->GetMaterial(index)); break;
-    case eTextures: m->DestroyUnplacedTexture(m->GetTexture(index)); break;
-    case eVideos: m->DestroyVideo(m->GetVideo(index)); break;
-    case eGenericNodes: m->DestroyGenericNode(m->GetGenericNode(index)); break;
-    default: break;
+    case eAttributes:
+        m->DestroyNodeAttribute(m->GetNodeAttribute(index));
+        break;
+    case eShapes:
+        m->DestroyShape(m->GetShape(index));
+        break;
+    case eLinks:
+        m->DestroyLink(m->GetLink(index));
+        break;
+    case ePoses:
+        m->DestroyPose(m->GetPose(index));
+        break;
+    case eMaterials:
+        m->DestroyUnplacedMaterial(m->GetMaterial(index));
+        break;
+    case eTextures:
+        m->DestroyUnplacedTexture(m->GetTexture(index));
+        break;
+    case eVideos:
+        m->DestroyVideo(m->GetVideo(index));
+        break;
+    case eGenericNodes:
+        m->DestroyGenericNode(m->GetGenericNode(index));
+        break;
+    default:
+        break;
     }
 }
 
@@ -121,7 +159,8 @@ void ZExchangeReadGuard::TakeOutNodes(int first) const
     for (int i = first; i < mManager->GetNodeCount(); ++i)
         if (made.Add(mManager->GetNode(i)) < 0 || sorted.Add(mManager->GetNode(i)) < 0) return;
     std::sort(sorted.begin(), sorted.end());
-    const auto isMade = [&](ZVyxNode* node) { return std::binary_search(sorted.begin(), sorted.end(), node); };
+    const auto isMade = [&](ZVyxNode* node)
+    { return std::binary_search(sorted.begin(), sorted.end(), node); };
     // Cut the made nodes loose from the held ones, either way, then destroy each tree; last
     // made first, as lists of children and of the manager's nodes are searched from their end.
     for (int i = made.GetCount() - 1; i >= 0; --i)

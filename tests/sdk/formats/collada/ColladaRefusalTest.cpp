@@ -23,9 +23,11 @@ std::string ColladaRefusalDocument(const std::string& controller, const std::str
            "<library_effects><effect id=\"fx\"><profile_COMMON>"
            "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
            "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>"
-           "<technique sid=\"t\"><lambert><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse></lambert>"
+           "<technique sid=\"t\"><lambert><diffuse><texture texture=\"samp\" "
+           "texcoord=\"uv\"/></diffuse></lambert>"
            "</technique></profile_COMMON></effect></library_effects>"
-           "<library_materials><material id=\"wood\"><instance_effect url=\"#fx\"/></material></library_materials>"
+           "<library_materials><material id=\"wood\"><instance_effect "
+           "url=\"#fx\"/></material></library_materials>"
            "<library_geometries><geometry id=\"g\"><mesh>"
            "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
            "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/></technique_common></source>"
@@ -34,25 +36,32 @@ std::string ColladaRefusalDocument(const std::string& controller, const std::str
            "<p>0 1 2</p></triangles></mesh></geometry></library_geometries>"
            "<library_controllers><controller id=\"skin\"><skin source=\"#g\">"
            "<source id=\"jn\"><Name_array id=\"jna\" count=\"2\">j0 j1</Name_array><technique_common>"
-           "<accessor source=\"#jna\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common>"
+           "<accessor source=\"#jna\" count=\"2\"><param name=\"JOINT\" "
+           "type=\"name\"/></accessor></technique_common>"
            "</source><source id=\"ib\"><float_array id=\"iba\" count=\"32\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 "
-           "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</float_array><technique_common><accessor source=\"#iba\" count=\"2\" "
-           "stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>"
+           "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</float_array><technique_common><accessor source=\"#iba\" "
+           "count=\"2\" "
+           "stride=\"16\"><param name=\"TRANSFORM\" "
+           "type=\"float4x4\"/></accessor></technique_common></source>"
            "<source id=\"w\"><float_array id=\"wa\" count=\"1\">1</float_array><technique_common>"
-           "<accessor source=\"#wa\" count=\"1\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common>"
+           "<accessor source=\"#wa\" count=\"1\"><param name=\"WEIGHT\" "
+           "type=\"float\"/></accessor></technique_common>"
            "</source><joints><input semantic=\"JOINT\" source=\"#jn\"/><input semantic=\"INV_BIND_MATRIX\" "
-           "source=\"#ib\"/></joints><vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#jn\" offset=\"0\"/>"
+           "source=\"#ib\"/></joints><vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#jn\" "
+           "offset=\"0\"/>"
            "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>1 1 1</vcount><v>0 0 1 0 1 0</v>"
            "</vertex_weights></skin></controller>" +
-           controller +
-           "</library_controllers>" + animations +
+           controller + "</library_controllers>" + animations +
            "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"j0\" type=\"JOINT\"><node id=\"j1\" "
-           "type=\"JOINT\"/></node><node id=\"Plain\"><translate sid=\"t\">0 0 0</translate><instance_geometry url=\"#g\"><bind_material><technique_common>"
+           "type=\"JOINT\"/></node><node id=\"Plain\"><translate sid=\"t\">0 0 "
+           "0</translate><instance_geometry url=\"#g\"><bind_material><technique_common>"
            "<instance_material symbol=\"front\" target=\"#wood\"/></technique_common></bind_material>"
            "</instance_geometry></node><node id=\"Body\"><instance_controller url=\"#skin\"><bind_material>"
            "<technique_common><instance_material symbol=\"front\" target=\"#wood\"/></technique_common>"
            "</bind_material></instance_controller></node>" +
-           node + "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+           node +
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
+           "url=\"#vs\"/></scene></COLLADA>";
 }
 
 struct ColladaRefusalRow
@@ -80,7 +89,8 @@ std::vector<ColladaRefusalRow> ColladaRefusalRows()
     return {
         {"matrix", ColladaRefusalDocument("", "<node id=\"Bad\"><matrix>1 2 3</matrix></node>", ""),
          "ERROR: matrix of node Model::Bad holds fewer than 16 numbers"},
-        {"morph", ColladaRefusalDocument(morph, "<node id=\"Face\"><instance_controller url=\"#morph\"/></node>", ""),
+        {"morph",
+         ColladaRefusalDocument(morph, "<node id=\"Face\"><instance_controller url=\"#morph\"/></node>", ""),
          "ERROR: morph target nothing is no geometry of the document"},
         {"animation", ColladaRefusalDocument("", "", animation), "ERROR: unknown animation source: SPEED"},
         {"root", "<?xml version=\"1.0\"?>\n<scene><node/></scene>\n",
@@ -135,7 +145,8 @@ TEST_F(ColladaRefusal, NoSceneToReadIntoSaysSo)
     ASSERT_TRUE(reader.FileOpen(PathOf("sound.dae").c_str()));
     ZStreamOptions* options = reader.GetReadOptions(true);
     EXPECT_FALSE(reader.Read(nullptr, options));
-    EXPECT_STREQ(reader.GetStatusText(), "No scene to read into: the scene given is null or has no root node");
+    EXPECT_STREQ(reader.GetStatusText(),
+                 "No scene to read into: the scene given is null or has no root node");
     ZVyxIO::DestroyStreamOptions(options);
 }
 } // namespace

@@ -31,20 +31,31 @@ std::string DxfRefusalFace(const char* colour)
 {
     std::string face = DxfRefusalGroups({{0, "3DFACE"}, {8, "L"}});
     if (colour) face += DxfRefusalGroups({{62, colour}});
-    return face + DxfRefusalGroups({{10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"},
-                                    {12, "0"}, {22, "1"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"}});
+    return face + DxfRefusalGroups({{10, "0"},
+                                    {20, "0"},
+                                    {30, "0"},
+                                    {11, "1"},
+                                    {21, "0"},
+                                    {31, "0"},
+                                    {12, "0"},
+                                    {22, "1"},
+                                    {32, "0"},
+                                    {13, "0"},
+                                    {23, "1"},
+                                    {33, "0"}});
 }
 
-const std::string kDxfRefusalBlocks = DxfRefusalGroups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"},
-                                                        {10, "0"}, {20, "0"}, {30, "0"}}) +
-                                      DxfRefusalFace("3") + DxfRefusalGroups({{0, "ENDBLK"}, {0, "ENDSEC"}});
+const std::string kDxfRefusalBlocks =
+    DxfRefusalGroups(
+        {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}, {30, "0"}}) +
+    DxfRefusalFace("3") + DxfRefusalGroups({{0, "ENDBLK"}, {0, "ENDSEC"}});
 const std::string kDxfRefusalEntities = DxfRefusalGroups({{0, "SECTION"}, {2, "ENTITIES"}});
 const std::string kDxfRefusalEnd = DxfRefusalGroups({{0, "ENDSEC"}, {0, "EOF"}});
 
 struct DxfRefusalRow
 {
     const char* name;
-    int derivation; // a node per layer (0), per entity (1), one for all (2)
+    int derivation;    // a node per layer (0), per entity (1), one for all (2)
     std::string sound; // read whole
     std::string late;  // what refuses it, put before its end
     bool cut;          // the file ends after it, without its end
@@ -53,11 +64,13 @@ struct DxfRefusalRow
 
 const DxfRefusalRow kDxfRefusalRows[] = {
     {"entity", 1, kDxfRefusalEntities + DxfRefusalFace("1") + kDxfRefusalEnd,
-     DxfRefusalGroups({{0, "3DFACE"}, {10, "abc"}}), false, "Line 38: group 10 holds \"abc\" where a number belongs"},
+     DxfRefusalGroups({{0, "3DFACE"}, {10, "abc"}}), false,
+     "Line 38: group 10 holds \"abc\" where a number belongs"},
     {"insert", 0,
      kDxfRefusalBlocks + kDxfRefusalEntities + DxfRefusalGroups({{0, "INSERT"}, {2, "B"}, {10, "5"}}) +
          DxfRefusalFace("1") + kDxfRefusalEnd,
-     DxfRefusalGroups({{0, "3DFACE"}, {62, "zz"}}), false, "Line 92: group 62 holds \"zz\" where a number belongs"},
+     DxfRefusalGroups({{0, "3DFACE"}, {62, "zz"}}), false,
+     "Line 92: group 62 holds \"zz\" where a number belongs"},
     {"cut", 2, kDxfRefusalEntities + DxfRefusalFace("5") + kDxfRefusalEnd, DxfRefusalFace(nullptr), true,
      "The file ends before its end mark"},
 };
@@ -110,7 +123,8 @@ TEST_F(DxfRefusal, NoSceneToReadIntoSaysSo)
         ASSERT_TRUE(reader->FileOpen(PathOf(name).c_str()));
         ZStreamOptions* options = reader->GetReadOptions(true);
         EXPECT_FALSE(reader->Read(nullptr, options));
-        EXPECT_STREQ(reader->GetStatusText(), "No scene to read into: the scene given is null or has no root node");
+        EXPECT_STREQ(reader->GetStatusText(),
+                     "No scene to read into: the scene given is null or has no root node");
         ZVyxIO::DestroyStreamOptions(options);
     }
 }

@@ -33,11 +33,12 @@ struct ObjRefusalRow
 
 const ObjRefusalRow kObjRefusalRows[] = {
     {"vertex", std::string(kObjRefusalHead) + "v 1 2\n", "Line 8: a vertex needs three numbers", false},
-    {"normal", std::string(kObjRefusalHead) + kObjRefusalSurface + "vn 1\n", "Line 15: a normal needs three numbers",
-     false},
+    {"normal", std::string(kObjRefusalHead) + kObjRefusalSurface + "vn 1\n",
+     "Line 15: a normal needs three numbers", false},
     {"uv", std::string(kObjRefusalHead) + kObjRefusalSurface + "f 1 2 3\nvt\n",
      "Line 16: a texture coordinate needs a number", true},
-    {"cstype", std::string(kObjRefusalHead) + "surf 0 1 0 1 1 2 3 1\n", "Line 8: a surface before any cstype", true},
+    {"cstype", std::string(kObjRefusalHead) + "surf 0 1 0 1 1 2 3 1\n", "Line 8: a surface before any cstype",
+     true},
 };
 
 class ObjRefusal : public ExchangeFixture
@@ -56,7 +57,10 @@ TEST_F(ObjRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWere)
         const std::string path = PathOf(std::string(row.name) + ".obj");
         Spill(path, row.bytes);
         const CensusOptions options = [&](ZStreamOptions* o)
-        { static_cast<ZStreamOptionsObj*>(o)->SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode, row.referenceNode ? 1 : 0); };
+        {
+            static_cast<ZStreamOptionsObj*>(o)->SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode,
+                                                               row.referenceNode ? 1 : 0);
+        };
         const std::string before = ReadCensus(mManager, mScene);
         EXPECT_EQ(CensusImport(mManager, mScene, path, options), row.reason);
         EXPECT_EQ(ReadCensus(mManager, mScene), before);

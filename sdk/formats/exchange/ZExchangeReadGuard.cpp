@@ -34,24 +34,25 @@ bool ZExchangeReadGuard::Keep(bool read)
     int first[eKindCount];
     for (int kind = 0; kind < eKindCount; ++kind)
         first[kind] = FirstMade(kind);
-    if (first[ePoses] >= 0)
-        while (Count(ePoses) > first[ePoses])
-            Destroy(ePoses, Count(ePoses) - 1);
+    DestroyMade(ePoses, first[ePoses]);
     // The nodes take their attributes with them; what is left of the attributes, shapes and
     // links was made for none kept. Materials and textures go last, as unplaced: the read put
     // them only into the geometry it made, destroyed by then.
     if (first[eNodes] >= 0) TakeOutNodes(first[eNodes]);
     for (int kind = eAttributes; kind < eKindCount; ++kind)
-    {
-        if (kind == ePoses || first[kind] < 0) continue;
-        while (Count(kind) > first[kind])
-        {
-            const int before = Count(kind);
-            Destroy(kind, before - 1);
-            if (Count(kind) == before) break;
-        }
-    }
+        if (kind != ePoses) DestroyMade(kind, first[kind]);
     return false;
+}
+
+void ZExchangeReadGuard::DestroyMade(int kind, int first) const
+{
+    // Last made first; one that cannot be destroyed stops the kind.
+    while (first >= 0 && Count(kind) > first)
+    {
+        const int before = Count(kind);
+        Destroy(kind, before - 1);
+        if (Count(kind) == before) break;
+    }
 }
 
 int ZExchangeReadGuard::Count(int kind) const

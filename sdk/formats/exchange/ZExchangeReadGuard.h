@@ -40,6 +40,7 @@ private:
     void Destroy(int kind, int index) const;
     // The index of the first object of the kind the read made; -1 when the held ones moved.
     int FirstMade(int kind) const;
+    void DestroyMade(int kind, int first) const;
     void TakeOutNodes(int first) const;
 
     ZVyxSdkManager* mManager;

@@ -1,6 +1,7 @@
 // The OBJ reader's growth with what a file holds (see ReadGrowth.h): sibling groups of one
 // triangle each, faces all on the same three vertices (each corner of a normal made for its
-// face), and faces each of its own material from a library beside the file.
+// face), faces each of its own material from a library beside the file, and surfaces each of
+// its own material refused by the file's last line.
 #include "ReadGrowth.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
 
@@ -40,13 +41,45 @@ const Format kObjMaterials{"materials.obj",
                                       Repeated(n, [](int i) { return "usemtl m" + std::to_string(i) + "\nf 1 2 3\n"; });
                            },
                            ReadObjGrowth, 10000, 2048};
-// The library the materials file writes beside it goes when the program ends.
+// Surfaces, each a node under the root in a material and texture of its own, and a last line
+// that refuses the file: the read takes all of them out again.
+const Format kObjRefusedSurfaces{
+    "refused.obj",
+    [](int n, const std::string& path)
+    {
+        if (FILE* f = std::fopen((path + ".mtl").c_str(), "wb"))
+        {
+            const std::string mtl =
+                Repeated(n, [](int i) { return "newmtl m" + std::to_string(i) + "\nmap_Kd a.png\n"; });
+            std::fwrite(mtl.data(), 1, mtl.size(), f);
+            std::fclose(f);
+        }
+        const std::string library = path.substr(path.rfind('/') + 1) + ".mtl";
+        return "mtllib " + library + "\n" + kObjTriangle + "v 1 1 0\ncstype rat bspline\ndeg 1 1\n" +
+               Repeated(n,
+                        [](int i)
+                        {
+                            return "usemtl m" + std::to_string(i) +
+                                   "\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+                        }) +
+               "v 1\n";
+    },
+    ReadObjGrowth,
+    10000,
+    2048,
+    16 * 1024};
+// The libraries the materials and refused files write beside them go when the program ends.
 struct RemoveObjGrowthLibrary
 {
-    ~RemoveObjGrowthLibrary() { std::remove((benchtemp::Path("growth.materials.obj") + ".mtl").c_str()); }
+    ~RemoveObjGrowthLibrary()
+    {
+        for (const char* name : {"growth.materials.obj", "growth.refused.obj"})
+            std::remove((benchtemp::Path(name) + ".mtl").c_str());
+    }
 } gRemoveObjGrowthLibrary;
 } // namespace
 
 VYX_READ_GROWTH(ObjGroups, kObjGroups);
 VYX_READ_GROWTH(ObjSharedFaces, kObjSharedFaces);
 VYX_READ_GROWTH(ObjMaterials, kObjMaterials);
+VYX_READ_GROWTH(ObjRefusedSurfaces, kObjRefusedSurfaces);

@@ -5,6 +5,7 @@
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
+#include "sdk/formats/exchange/ZExchangeReadGuard.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxAddedNodes.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -192,12 +193,15 @@ int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 
 bool ZColladaReadState::ReadDocument(xmlNode* root)
 {
-    if (!DaeIsNamed(root, "COLLADA"))
+    if (!root || !DaeIsNamed(root, "COLLADA"))
     {
-        // Another kind of XML document: what its root is and where it stands.
-        DaeText text = DaeText("ERROR: the root element is <") + (root ? DaeNameOf(root) : "") + "> on line ";
+        // Another kind of XML document: what its root is and where it stands. A name from the
+        // file is cut short: the message is not the place for all of it.
+        DaeText name = root && root->name ? DaeNameOf(root) : "";
+        if (name.size() > 64) name = name.substr(0, 64) + "...";
+        DaeText text = DaeText("ERROR: the root element is <") + name + "> on line ";
         DaeAppendInt(text, root ? xmlGetLineNo(root) : 0);
-        Message(text + ", not <COLLADA>");
+        Message(text + ", not <COLLADA>: no COLLADA document");
         return false;
     }
     xmlNode* child = DaeFirstElement(root->children);
@@ -928,7 +932,11 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     if (!mFile || !scene || !scene->GetRootNode())
     {
-        mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
+        if (mFile)
+            mStatus.SetErrorCodeWithText(
+                eUnidentifiedError, "No scene to read into: the scene given is null or has no root node");
+        else
+            mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
     // No network, no entity substitution and no DTD loading. Large meshes make text nodes past
@@ -936,6 +944,9 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // and the node nesting is bounded by the reader instead. Lifting it also lifts libxml2's
     // bound on entity expansion, so the parse stops at the first entity declaration: COLLADA
     // declares none, and nested ones expand a small file into gigabytes.
+    // A refusal late in the document (after its materials, textures, nodes, links or poses were
+    // made) leaves the caller's scene and manager as they were.
+    ZExchangeReadGuard made(mManager, scene);
     const int firstMessage = mMessages.GetCount();
     bool declaresEntities = false;
     DaeText parseError;
@@ -1014,8 +1025,9 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         while (!reason.empty() && reason.back() == '\n') reason.pop_back();
         Message("ERROR: Unable to parse xml/dae file\n");
         mStatus.SetErrorCodeWithText(eFileCorrupted, reason.empty() ? "ERROR: Unable to parse xml/dae file" : reason.c_str());
-        return false;
+        return made.Keep(false);
     }
+    made.Keep(true);
     ZVyxTakeInfo info;
     info.mName = "Take 001";
     info.mLocalTimeSpan.Set(span[0], span[1]);

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/dxf/ZDxfCodePage.h"
+#include "sdk/formats/exchange/ZExchangeReadGuard.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -874,10 +876,24 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     s.madeLimit = std::max<size_t>(ZVyxReaderDxf::kMinMade, ZVyxReaderDxf::kMadePerFileByte * s.data.size());
     s.walkLimit = std::max<size_t>(ZVyxReaderDxf::kMinWalked, ZVyxReaderDxf::kWalkedPerFileByte * s.data.size());
     // Read below a node outside the scene, which joins it only when the whole file was read: a
-    // refused file leaves the caller's scene as it was.
+    // refused file leaves the caller's scene as it was, and the guard takes the materials made
+    // for its colours out of the manager again, and out of the reader's colour table.
+    ZExchangeReadGuard made(mManager, scene);
+    ZVyxMaterial* materials[256];
+    std::copy(std::begin(mMaterials), std::end(mMaterials), materials);
+    const int materialCounter = mMaterialCounter;
+    const auto refuse = [&](const char* cause)
+    {
+        // The cause, unless the read gave its own.
+        if (cause) mStatus.SetErrorCodeWithText(eUnidentifiedError, cause);
+        made.Keep(false);
+        std::copy(std::begin(materials), std::end(materials), mMaterials);
+        mMaterialCounter = materialCounter;
+        return false;
+    };
     const bool reference = dxf->GetCreateReferenceNode();
     ZVyxNode* parent = mManager->CreateNode(reference ? "Vyx_Root" : "DxfHolder");
-    if (!parent) return false;
+    if (!parent) return refuse("Out of memory for the file's top node");
     if (reference) parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
     DxfGroup g;
     bool ok = false;
@@ -925,12 +941,12 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         mMessageText += cause;
         mMessageText += "\n";
         mManager->DestroyNode(parent, true);
-        return false;
+        return refuse(nullptr);
     }
-    if (reference) return root->AddChild(parent);
+    static const char kNotPlaced[] = "The nodes read could not be placed under the scene's root";
+    if (reference) return root->AddChild(parent) ? made.Keep(true) : refuse(kNotPlaced);
     while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
-    if (!ok) mStatus.SetErrorCode(eUnidentifiedError);
     mManager->DestroyNode(parent, !ok);
-    return ok;
+    return ok ? made.Keep(true) : refuse(kNotPlaced);
 }
 } // namespace vyxplugins_200602

@@ -45,7 +45,9 @@ ZVyxNode* ZExchangeFileReader::StartRead(ZVyxScene* scene, ZStreamOptions* optio
         return nullptr;
     }
     ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!root) mStatus.SetErrorCode(eUnidentifiedError);
+    if (!root)
+        mStatus.SetErrorCodeWithText(eUnidentifiedError,
+                                     "No scene to read into: the scene given is null or has no root node");
     return root;
 }
 } // namespace vyxplugins_200602

@@ -3,6 +3,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/exchange/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeReadGuard.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -1323,8 +1324,11 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!root) return false;
     const bool referenceNode =
         static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
+    // A refusal late in the file (after its materials, surfaces or groups were made) leaves
+    // the caller's scene and manager as they were.
+    ZExchangeReadGuard made(mManager, scene);
     ZObjReadPass pass(*this, root);
     pass.SizeLists();
-    return pass.ReadStatements() && pass.BuildScene(referenceNode);
+    return made.Keep(pass.ReadStatements() && pass.BuildScene(referenceNode));
 }
 } // namespace vyxplugins_200602

@@ -481,7 +481,8 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
     } const cases[] = {
         {"not xml", "COLLADA", "not well-formed XML: line 1: Start tag expected, '<' not found"},
         {"cut", Document("<node id=\"n\"/>").substr(0, 200), "not well-formed"},
-        {"other root", "<?xml version=\"1.0\"?>\n\n<scene/>", "ERROR: the root element is <scene> on line 3, not <COLLADA>"},
+        {"other root", "<?xml version=\"1.0\"?>\n\n<scene/>",
+         "ERROR: the root element is <scene> on line 3, not <COLLADA>: no COLLADA document"},
         {"no asset", "<COLLADA><scene/></COLLADA>", "<asset> node not found, at node: <scene>"},
         {"unknown scene", kHead + "</asset><scene><instance_visual_scene url=\"#none\"/></scene></COLLADA>",
          "Scene not found: #none"},

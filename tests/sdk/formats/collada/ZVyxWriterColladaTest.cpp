@@ -211,8 +211,8 @@ TEST_F(ColladaFrame, LogIsPrivate)
 
 namespace
 {
-// A target camera "Cam" aimed at "Cam.Target", a spot "Spot" (with a child) aimed at "Aim"
-// under "Rig", and a free camera "Free": the look-at marks, then the scene read back.
+// A target camera "Cam" aimed at "Cam.Target", a spot "Spot" (with a child) aimed at "Aim Point"
+// under "Rig" (an escaped id), and a free camera "Free": the look-at marks, then the scene read back.
 class ColladaLookAt : public vyxtest::ColladaWriterFixture
 {
 protected:
@@ -228,7 +228,7 @@ protected:
         spot->SetNodeAttribute(light);
         light->SetLightType(2);
         AddNode("Spot Child", spot);
-        ZVyxNode* aim = AddNode("Aim", AddNode("Rig"));
+        ZVyxNode* aim = AddNode("Aim Point", AddNode("Rig"));
         aim->SetDefaultLclTranslation(ZgeTVector(0, -3, 0));
         AddNode("Free")->SetNodeAttribute(mManager->CreateCamera());
         ASSERT_TRUE(cam->SetLookAtNode(camTarget));
@@ -251,17 +251,17 @@ TEST_F(ColladaLookAt, TargetCameraAndSpotComeBackAimed)
     ExpectValid();
     // The mark follows the node's children, the schema's place for an extra.
     EXPECT_EQ(Text("//c:node[@id='Cam']/c:extra/c:technique[@profile='VYX']/c:look_at"), "Cam.Target");
-    EXPECT_EQ(Text("//c:node[@id='Spot']/*[last()]/c:technique[@profile='VYX']/c:look_at"), "Aim");
+    EXPECT_EQ(Text("//c:node[@id='Spot']/*[last()]/c:technique[@profile='VYX']/c:look_at"), "Aim_x0020_Point");
     EXPECT_EQ(Count("//c:node[@id='Free']/c:extra"), 0u);
     ASSERT_TRUE(ReadBack()) << mStatusText;
     EXPECT_EQ(TargetOf("Cam"), "Cam.Target");
-    EXPECT_EQ(TargetOf("Spot"), "Aim");
+    EXPECT_EQ(TargetOf("Spot"), "Aim Point");
     EXPECT_EQ(TargetOf("Free"), "");
-    EXPECT_EQ(TargetOf("Aim"), "");
+    EXPECT_EQ(TargetOf("Aim Point"), "");
     // Read as the mark it is, not as an unknown extra.
     EXPECT_EQ(AllMessages().find("Extra"), std::string::npos) << AllMessages();
     // The targets stand where they stood.
-    ZVyxNode* aim = mRead->GetRootNode()->FindChild("Aim", true);
+    ZVyxNode* aim = mRead->GetRootNode()->FindChild("Aim Point", true);
     ASSERT_NE(aim, nullptr);
     EXPECT_EQ(aim->GetParent()->GetNameWithoutPrefix(), ZString("Rig"));
     EXPECT_NEAR(aim->GetDefaultLclTranslation()[1], -3.0, 1e-9);
@@ -274,7 +274,7 @@ TEST_F(ColladaLookAt, AMarkNamingNoNodeIsLeftOutWithAWarning)
     // The camera's mark names a node the document does not hold, the spot's names the spot.
     std::string text = vyxtest::Slurp(PathOf("scene.dae"));
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"<look_at>Cam.Target<", "<look_at>Gone<"},
-                                   {"<look_at>Aim<", "<look_at>Spot<"}})
+                                   {"<look_at>Aim_x0020_Point<", "<look_at>Spot<"}})
     {
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;

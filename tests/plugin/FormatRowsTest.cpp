@@ -460,9 +460,9 @@ const RowCase kRowCases[] = {
     {6, 4, "Tall Omni", kParent | kPosition},
     {6, 4, "Wide Tall", kView}, {6, 7, "Wide Tall", kView},
     {6, 4, "Wide Spot", kParent | kPosition | kTarget | kDefaults},
-    // COLLADA: the cameras turned and placed, with their fields of view and aperture modes; the
-    // format has no look-at link, so the targets come back as free nodes where they stood.
-    {8, 4, "*", kParent | kWorld | kCamera}, {8, 4, "*", kParent | kWorld | kCamera | kDefaults},
+    // COLLADA: the cameras turned and placed, with their fields of view and aperture modes, and
+    // the camera's and spot's targets (an extra of the writer's own names each).
+    {8, 4, "*", kParent | kWorld | kCamera | kTarget}, {8, 4, "*", kParent | kWorld | kCamera | kTarget | kDefaults},
     {9, 4, "", 0, kNoRoot}, {10, 4, "", 0, kNoRoot}, {12, 4, "", 0, kSingleRoot}, {13, 4, "", 0, kSingleRoot},
     {11, 4, "*", kPosition}, {14, 4, "*", kPosition}, {17, 4, "*", kWorld},
     {15, 4, "#Marker1", kMarkers | kPosition}, {16, 4, "#Marker1", kMarkers | kPosition},

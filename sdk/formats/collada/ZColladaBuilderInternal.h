@@ -35,6 +35,12 @@ class ZColladaNames
 public:
     // The base of the object, made from its name on first use.
     const DaeText& Of(const void* object, const char* name);
+    // The base the object was given; null when it has none.
+    const DaeText* Find(const void* object) const
+    {
+        const auto found = mBases.find(object);
+        return found == mBases.end() ? nullptr : &found->second;
+    }
     // A base for a name that no object carries.
     DaeText Reserve(const char* name);
 

@@ -154,6 +154,24 @@ bool DaeIsEscapedNamesMark(xmlNode* extra)
     return technique && DaeFindChild(technique, "escaped_names");
 }
 
+void DaeAddLookAtMark(xmlNode* node, const char* targetId)
+{
+    xmlNode* technique = DaeAddChild(DaeAddChild(node, "extra"), "technique");
+    DaeSetAttribute(technique, "profile", "VYX");
+    DaeAddChild(technique, "look_at", targetId);
+}
+
+bool DaeLookAtMarkTarget(xmlNode* extra, DaeText& targetId)
+{
+    if (!extra || extra->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(extra->name), "extra") != 0)
+        return false;
+    xmlNode* mark = DaeFindChild(DaeFindTechniqueByProfile(extra, "VYX"), "look_at");
+    if (!mark) return false;
+    const ZString text = DaeGetContent(mark);
+    targetId = text.Buffer() ? text.Buffer() : "";
+    return true;
+}
+
 bool DaeHasEscapedNames(xmlNode* root)
 {
     for (xmlNode* child = root ? root->children : nullptr; child; child = child->next)

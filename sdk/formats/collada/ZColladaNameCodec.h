@@ -17,4 +17,10 @@ DaeText DaeDecodeName(const char* name);
 void DaeAddEscapedNamesMark(xmlNode* root);
 bool DaeIsEscapedNamesMark(xmlNode* extra);
 bool DaeHasEscapedNames(xmlNode* root);
+
+// A node's look-at target, which COLLADA has no element for: an "extra" of the technique "VYX"
+// after the node's children, naming the target node's id.
+void DaeAddLookAtMark(xmlNode* node, const char* targetId);
+// The id an extra of the kind names; false for any other extra.
+bool DaeLookAtMarkTarget(xmlNode* extra, DaeText& targetId);
 } // namespace vyxplugins_200602

@@ -195,6 +195,8 @@ struct ZColladaReadState
     std::unordered_map<ZVyxNode*, ZgeAffineMatrix, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>,
                        vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<ZVyxNode* const, ZgeAffineMatrix>>>
         shears;
+    // Nodes with the writer's look-at mark and the id each names, set once every node is read.
+    ZHookVector<std::pair<ZVyxNode*, DaeText>> lookAts;
     int generatedIds = 0;
     int depth = 0; // of the node being read
     bool escapedNames = false; // the writer's mark: ids and names escaped, not "_" for ":"
@@ -248,6 +250,7 @@ struct ZColladaReadState
     bool FinishSkins();
     bool AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZColladaController& morph);
     void RemoveMorphTargetNodes();
+    void ResolveLookAts();
     // Animation.
     void AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node);
     void CollectAnimations(xmlNode* library);

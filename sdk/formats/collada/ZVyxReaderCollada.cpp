@@ -265,6 +265,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
         }
         added.Keep(false, manager);
     }
+    if (ok) ResolveLookAts();
     if (ok) RemoveMorphTargetNodes();
     if (ok) FixRoot(scene->GetRootNode());
     if (ok && info)
@@ -492,6 +493,7 @@ bool ZColladaReadState::MakeChildNode(xmlNode* element, ZVyxNode* parent)
 bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
 {
     if (!ReadNodeTransforms(element, node)) return false;
+    bool aims = false; // a node has one target: the first mark counts
     for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
         const char* name = DaeNameOf(child);
@@ -524,6 +526,11 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
             WarnOnce(name, DaeText("Warning: instance not read: ") + name);
         else if (DaeIsNamed(child, "boundingbox"))
             WarnOnce("boundingbox", "Warning: Bounding boxes are not supported");
+        else if (DaeText target; DaeLookAtMarkTarget(child, target) && !aims)
+        {
+            lookAts.emplace_back(node, target);
+            aims = true;
+        }
     }
     const auto shear = shears.find(node);
     if (shear != shears.end())
@@ -763,9 +770,15 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
     {
         const char* name = DaeNameOf(child);
         bool known = false;
+        DaeText target;
         for (const auto& row : kDaeNodeChildren)
             if (DaeIsNamed(child, row.name))
             {
+                if (DaeLookAtMarkTarget(child, target))
+                {
+                    known = true; // read with the node's children
+                    break;
+                }
                 if (row.read && !row.read(t, child)) return false;
                 if (row.read) placedNodes.insert(node);
                 if (row.warning) WarnOnce(row.name, row.warning);
@@ -812,6 +825,22 @@ void MoveColladaChildren(ZVyxNode* from, ZVyxNode* to)
     const int held = children.GetCount();
     for (int i = held - 1; i >= 0; --i) from->RemoveChild(children[i]);
     for (int i = 0; i < held; ++i) to->AddChild(children[i]);
+}
+
+void ZColladaReadState::ResolveLookAts()
+{
+    for (const auto& [node, id] : lookAts)
+    {
+        const auto found = nodesById.find(id);
+        if (found != nodesById.end() && found->second != node)
+            node->SetLookAtNode(found->second);
+        else if (found != nodesById.end())
+            Message(DaeText("Warning: node ") + node->GetNameWithoutPrefix().Buffer() +
+                    " aims at itself; it is read without a target");
+        else
+            Message(DaeText("Warning: node ") + node->GetNameWithoutPrefix().Buffer() + " aims at the node \"" + id +
+                    "\", which the document does not hold; it is read without a target");
+    }
 }
 
 void ZColladaReadState::FixRoot(ZVyxNode* root)

@@ -373,6 +373,7 @@ void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
         ZVyxNode* node;
     };
     ZDynamicArrayTemplate<Visit> pending{16};
+    ZDynamicArrayTemplate<Visit> aimed; // nodes with a look-at target, marked once their children are written
     pending.Add(Visit{topParent, top});
     while (pending.GetCount() > 0)
     {
@@ -391,6 +392,19 @@ void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
         WriteNodeTransforms(element, node);
         WriteNodeAttribute(element, node);
         for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.Add(Visit{element, node->GetChild(i)});
+        if (node->GetLookAtNode()) aimed.Add(Visit{element, node});
+    }
+    // The schema puts a node's extras after its child nodes. A target outside the written
+    // nodes (another scene's, or the root that the visual scene stands for) is not named.
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
+    for (int i = 0; i < aimed.GetCount(); ++i)
+    {
+        ZVyxNode* target = aimed[i].node->GetLookAtNode();
+        const DaeText* id = target != sceneRoot ? mNames.Find(target) : nullptr;
+        if (id)
+            DaeAddLookAtMark(aimed[i].parent, id->c_str());
+        else
+            Log(DaeText("Warning: the target of node ") + aimed[i].node->GetName() + " is not in the scene; it is not written.");
     }
 }
 

@@ -90,6 +90,10 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     write("hierarchy.dae");
     ClearScene();
     AddCamerasAndLights();
+    // A target camera and a target spot: the look-at marks are extras the peers pass over.
+    ZVyxNode* lightsRoot = mScene->GetRootNode();
+    ASSERT_TRUE(lightsRoot->FindChild("Cam", true)->SetLookAtNode(lightsRoot->FindChild("Point", true)));
+    ASSERT_TRUE(lightsRoot->FindChild("Spot", true)->SetLookAtNode(lightsRoot->FindChild("Odd", true)));
     write("lights.dae");
     ClearScene();
     AddSkinnedTriangle();

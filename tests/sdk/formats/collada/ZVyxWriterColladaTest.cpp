@@ -208,3 +208,86 @@ TEST_F(ColladaFrame, LogIsPrivate)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 } // namespace
+
+namespace
+{
+// A target camera "Cam" aimed at "Cam.Target", a spot "Spot" (with a child) aimed at "Aim Point"
+// under "Rig" (an escaped id), and a free camera "Free": the look-at marks, then the scene read back.
+class ColladaLookAt : public vyxtest::ColladaWriterFixture
+{
+protected:
+    void BuildAimedScene()
+    {
+        ZVyxNode* cam = AddNode("Cam");
+        cam->SetNodeAttribute(mManager->CreateCamera());
+        ZVyxNode* camTarget = AddNode("Cam.Target");
+        camTarget->SetNodeAttribute(mManager->CreateNull());
+        camTarget->SetDefaultLclTranslation(ZgeTVector(5, 0, 10));
+        ZVyxNode* spot = AddNode("Spot");
+        ZVyxLight* light = mManager->CreateLight();
+        spot->SetNodeAttribute(light);
+        light->SetLightType(2);
+        AddNode("Spot Child", spot);
+        ZVyxNode* aim = AddNode("Aim Point", AddNode("Rig"));
+        aim->SetDefaultLclTranslation(ZgeTVector(0, -3, 0));
+        AddNode("Free")->SetNodeAttribute(mManager->CreateCamera());
+        ASSERT_TRUE(cam->SetLookAtNode(camTarget));
+        ASSERT_TRUE(spot->SetLookAtNode(aim));
+    }
+    // The name of the read node's target, "" for none.
+    std::string TargetOf(const char* name) const
+    {
+        ZVyxNode* node = mRead ? mRead->GetRootNode()->FindChild(name, true) : nullptr;
+        if (!node) return "<no node " + std::string(name) + ">";
+        ZVyxNode* target = node->GetLookAtNode();
+        return target ? target->GetNameWithoutPrefix().Buffer() : "";
+    }
+};
+
+TEST_F(ColladaLookAt, TargetCameraAndSpotComeBackAimed)
+{
+    BuildAimedScene();
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    // The mark follows the node's children, the schema's place for an extra.
+    EXPECT_EQ(Text("//c:node[@id='Cam']/c:extra/c:technique[@profile='VYX']/c:look_at"), "Cam.Target");
+    EXPECT_EQ(Text("//c:node[@id='Spot']/*[last()]/c:technique[@profile='VYX']/c:look_at"), "Aim_x0020_Point");
+    EXPECT_EQ(Count("//c:node[@id='Free']/c:extra"), 0u);
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    EXPECT_EQ(TargetOf("Cam"), "Cam.Target");
+    EXPECT_EQ(TargetOf("Spot"), "Aim Point");
+    EXPECT_EQ(TargetOf("Free"), "");
+    EXPECT_EQ(TargetOf("Aim Point"), "");
+    // Read as the mark it is, not as an unknown extra.
+    EXPECT_EQ(AllMessages().find("Extra"), std::string::npos) << AllMessages();
+    // The targets stand where they stood.
+    ZVyxNode* aim = mRead->GetRootNode()->FindChild("Aim Point", true);
+    ASSERT_NE(aim, nullptr);
+    EXPECT_EQ(aim->GetParent()->GetNameWithoutPrefix(), ZString("Rig"));
+    EXPECT_NEAR(aim->GetDefaultLclTranslation()[1], -3.0, 1e-9);
+}
+
+TEST_F(ColladaLookAt, AMarkNamingNoNodeIsLeftOutWithAWarning)
+{
+    BuildAimedScene();
+    ASSERT_TRUE(WriteScene());
+    // The camera's mark names a node the document does not hold, the spot's names the spot.
+    std::string text = vyxtest::Slurp(PathOf("scene.dae"));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<look_at>Cam.Target<", "<look_at>Gone<"},
+                                   {"<look_at>Aim_x0020_Point<", "<look_at>Spot<"}})
+    {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    vyxtest::Spill(PathOf("scene.dae"), text);
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    EXPECT_EQ(TargetOf("Cam"), "");
+    EXPECT_EQ(TargetOf("Spot"), "");
+    EXPECT_NE(AllMessages().find("node Cam aims at the node \"Gone\", which the document does not hold"), std::string::npos)
+        << AllMessages();
+    EXPECT_NE(AllMessages().find("node Spot aims at itself"), std::string::npos) << AllMessages();
+    // The rest of the scene reads as before.
+    EXPECT_NE(mRead->GetRootNode()->FindChild("Cam.Target", true), nullptr);
+}
+} // namespace

@@ -378,8 +378,6 @@ private:
     void UpdateFilmAspectRatio();
 
     ZVyxCameraProperties* mProperties;
-    // Fields of view (plain, X, Y) given by the caller: attaching keeps them.
-    bool mFieldOfViewSet[3] = {false, false, false};
     ZgeTVector mUpVector{0.0, 0.0, 0.0, 0.0};
     ZgeTVector mLookAt{0.0, 0.0, 0.0, 0.0};
     ZString mBackgroundMediaName;
@@ -388,6 +386,9 @@ private:
     bool mShowInfoOnMoving = true;
     bool mDisplaySafeAreaOnRender = false;
     bool mShowAudio = false;
+    // Fields of view (plain, X, Y) given by the caller: attaching keeps them. Beside the other
+    // flags, where they fill what would be padding.
+    bool mFieldOfViewSet[3] = {false, false, false};
     ZVyxColor mAudioColor;
     int mAntialiasingMode = 0;
     int mOverSamplingType = 1;

@@ -5,8 +5,9 @@
 // readers make most: an empty node, a node with a copy of a three-point mesh (one geometry
 // instanced by many nodes) and a node keyed on each axis of its translation, rotation and scaling,
 // each beside its limit: the empty node's target and the bytes of what the node holds beyond it
-// (the mesh's points and corners; the channel trees and the keys' floor). Last, the heap bytes of a material, a texture, a
-// camera and a light as the manager makes them, before anyone animates them.
+// (the mesh's points and corners; the channel trees and the keys' floor). Last, the heap bytes
+// of a material, a texture, a camera and a light as the manager makes them, before anyone
+// animates them.
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"

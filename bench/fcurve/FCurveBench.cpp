@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 using namespace vyxplugins_200602_ZFCurve;
@@ -252,13 +254,33 @@ static void BM_KeyAppendFastRuns(benchmark::State& state)
 }
 BENCHMARK(BM_KeyAppendFastRuns)->Unit(benchmark::kMillisecond);
 
-// Heap bytes per curve of 10,000 curves of n keys appended one by one, evaluated inside a cubic
-// segment or not, beside the limit: the keys' own bytes and 256 bytes for the rest of a curve.
+// Heap bytes of count allocations of blocks blocks of 25 keys each, per allocation: what a key
+// costs at least while keys never move as a curve grows (ZFCurveKeysTest's
+// KeyPointersStayValidAcrossAppends), since each block of 25 is laid where its keys stay.
+static double KeyBlockFloorBytes(int blocks, int count)
+{
+    std::vector<void*> held(static_cast<size_t>(blocks) * static_cast<size_t>(count));
+    const size_t before = mallinfo2().uordblks;
+    for (void*& block : held)
+    {
+        block = std::malloc(ZFCurve::KEY_BLOCK_COUNT * sizeof(ZFCurveKey));
+        benchmark::DoNotOptimize(block);
+    }
+    const double bytes = static_cast<double>(mallinfo2().uordblks - before) / count;
+    for (void* block : held)
+        std::free(block);
+    return bytes;
+}
+
+// Heap bytes per curve of 10,000 curves of n keys appended one by one, evaluated once inside a
+// cubic segment or not, beside the limit: the keys' own bytes laid in blocks of 25 (the floor
+// above, measured in the same run) and 256 bytes for the rest of a curve. The keys' bytes alone
+// (n * 40) were the limit before; a short curve cannot reach it without keys that move.
 static void BM_CurveBytes(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0)), curves = 10000;
     const bool evaluated = state.range(1) != 0;
-    double bytes = 0.0;
+    double bytes = 0.0, floor = 0.0;
     for (auto _ : state)
     {
         std::vector<ZFCurve*> c(curves);
@@ -273,9 +295,12 @@ static void BM_CurveBytes(benchmark::State& state)
         bytes = static_cast<double>(mallinfo2().uordblks - before) / curves;
         for (ZFCurve* k : c)
             ZFCurve::Destroy(k);
+        floor = KeyBlockFloorBytes((keys + ZFCurve::KEY_BLOCK_COUNT - 1) / ZFCurve::KEY_BLOCK_COUNT, curves);
     }
-    const double limit = static_cast<double>(keys) * sizeof(ZFCurveKey) + 256.0;
+    const double limit = floor + 256.0;
     state.counters["B_per_curve"] = bytes;
+    state.counters["keys_B"] = static_cast<double>(keys) * sizeof(ZFCurveKey);
+    state.counters["floor_B_per_curve"] = floor;
     state.counters["limit_B_per_curve"] = limit;
     state.counters["bytes/limit"] = bytes / limit;
 }

@@ -536,6 +536,8 @@ private:
     bool mCallbackEnabled;
     bool mEventEnabled;
     bool mHasFirstCallback = false;
+    // A cubic segment was evaluated: the next makes the evaluation caches.
+    mutable bool mCubicEvaluated = false;
     int64_t mCacheTime;
     // The handles of the cubic segment evaluated last, with copies of the keys they were computed
     // from (the segment's two keys and their neighbours), the key count and the TCB setting. It
@@ -558,16 +560,18 @@ private:
         float mLeftWeight = 0.0f;
         ZFCurveKey mKeys[4]; // keys g - 1 to g + 2 of segment g
     };
-    // Both caches, made at the first cubic segment evaluated: most curves are never evaluated
-    // inside a cubic segment (no keys, one key, linear or constant keys), and a curve without
-    // them is some 400 bytes smaller. mFastSegment is not negative only while they exist.
+    // Both caches, made at the second cubic segment evaluated: most curves are never evaluated
+    // inside a cubic segment (no keys, one key, linear or constant keys) or only once, and a
+    // curve without them is some 400 bytes smaller. mFastSegment is not negative only while they
+    // exist.
     struct EvaluationCaches
     {
         FastSegment mFast;
         SegmentCache mSegmentCache;
     };
     mutable vyxplugins_200602_ZBaselib::ZHookUniquePtr<EvaluationCaches> mCaches;
-    // The caches, made when missing; null when there is no memory for them.
+    // The caches, made when missing from the second call on; null at the first and when there is
+    // no memory for them.
     EvaluationCaches* Caches() const;
     ZFCurveEvent mPendingEvent;
     // The callbacks with their data, in the order registered: the first in the curve itself, as

@@ -296,7 +296,15 @@ template <class Cache>
 
 ZFCurve::EvaluationCaches* ZFCurve::Caches() const
 {
-    if (!mCaches) mCaches = vyxplugins_200602_ZBaselib::ZMakeHookUnique<EvaluationCaches>();
+    if (mCaches) return mCaches.get();
+    // Not for the first cubic segment evaluated: a curve evaluated once (a reader's or a writer's
+    // single pose) works that segment out without them, as when memory is short.
+    if (!mCubicEvaluated)
+    {
+        mCubicEvaluated = true;
+        return nullptr;
+    }
+    mCaches = vyxplugins_200602_ZBaselib::ZMakeHookUnique<EvaluationCaches>();
     return mCaches.get();
 }
 

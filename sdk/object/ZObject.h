@@ -315,6 +315,15 @@ protected:
         if (mPropertyNames) RefilePropertyName(property, changed);
     }
     void RefilePropertyName(ZProperty* property, bool changed);
+    // Runs make with the deferral held off, so that the properties it lists (ahead of the deferred
+    // ones) do not make those; the deferral stands again afterwards.
+    template <class Make> void ListWithoutMakingDeferred(Make&& make)
+    {
+        const bool deferred = mPropertiesDeferred;
+        mPropertiesDeferred = false;
+        make();
+        mPropertiesDeferred = deferred;
+    }
     void MakeDeferredPropertiesNow() const
     {
         if (!mPropertiesDeferred) return;

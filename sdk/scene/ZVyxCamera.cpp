@@ -95,22 +95,24 @@ double Clamp(double value, double low, double high)
     return value < low ? low : (value > high ? high : value);
 }
 
-double PropertyValue(ZProperty* property)
+// The default of an animatable value as GetAttributeDefault gives it, from the value the camera
+// keeps, so that reading it does not make the property objects.
+double CameraDefault(const ZVyxCamera* camera, ZVyxCameraProperties::EDynamicValue which,
+                     ZVyxTakeCurveAccessor accessor)
 {
-    return property ? property->GetValueAsDouble() : 0.0;
+    ZVyxTakeNode* take = GetDefaultTakeOf(camera);
+    ZFCurve* curve = take ? (take->*accessor)() : nullptr;
+    const double stored = camera->GetProperties()->GetDynamicValue(which);
+    return curve ? ExactDefault(curve->GetValue(), stored) : stored;
 }
 
-void SetPropertyValue(ZProperty* property, double value)
+// As SetAttributeDefault, into the value the camera keeps.
+void SetCameraDefault(ZVyxCamera* camera, ZVyxCameraProperties::EDynamicValue which, ZVyxTakeCurveAccessor accessor,
+                      double value)
 {
-    if (property) property->SetValueAsDouble(value);
-}
-
-ZVyxColor ReadColorProperty(ZProperty* property)
-{
-    ZVyxColor color(1.0, 1.0, 1.0, 1.0);
-    double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
-    if (property && property->GetValueAsDoubles(values)) color.Set(values[0], values[1], values[2], 1.0);
-    return color;
+    camera->GetProperties()->SetDynamicValue(which, value);
+    ZVyxTakeNode* take = GetDefaultTakeOf(camera);
+    if (take) ZVyxTakeNodeContainer::SetDefaultWithoutEcho((take->*accessor)(), value);
 }
 } // namespace
 
@@ -130,11 +132,6 @@ struct ZVyxCameraProperties::BoundProperties : public ZHookAllocated
 
 ZVyxCameraProperties::ZVyxCameraProperties()
 {
-    // The names are literals: kept by pointer, as a node keeps its own.
-#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType, true);
-    VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
-#undef VYX_CAMERA_CREATE_DYNAMIC
-    // Last: the dynamic properties above went through the array without making the others.
     DeferProperties();
 }
 
@@ -145,8 +142,32 @@ ZVyxCameraProperties::~ZVyxCameraProperties()
     mBound = nullptr;
 }
 
+void ZVyxCameraProperties::MakeDynamicProperties()
+{
+    if (mDynamicMade) return;
+    double values[eDynamicCount + 2];
+    for (int i = 0; i < eDynamicCount + 2; ++i) values[i] = mDynamicValues[i];
+    mDynamicMade = true;
+    for (int i = 0; i < eDynamicCount; ++i) mDynamic[i] = nullptr;
+    // First in the list, holding the values stored meanwhile; the bound ones stay deferred. The
+    // names are literals: kept by pointer, as a node keeps its own.
+    ListWithoutMakingDeferred(
+        [this]
+        {
+#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType)                                                    \
+    mDynamic[eDynamic##Member] = CreateAnimatedProperty(this, name, dataType, true);
+            VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
+#undef VYX_CAMERA_CREATE_DYNAMIC
+        });
+    for (int i = 0; i < eDynamicCount; ++i)
+        if (i != eDynamicBackgroundColor && mDynamic[i]) mDynamic[i]->SetValueAsDouble(values[i]);
+    SetColorProperty(mDynamic[eDynamicBackgroundColor], values[eDynamicBackgroundColor], values[eDynamicCount],
+                     values[eDynamicCount + 1]);
+}
+
 void ZVyxCameraProperties::MakeDeferredProperties()
 {
+    MakeDynamicProperties();
     if (mBound) return;
     mBound = new BoundProperties;
     if (!mBound) return;
@@ -154,7 +175,7 @@ void ZVyxCameraProperties::MakeDeferredProperties()
     // Between the dynamic properties, at the places of the list's order.
     int at = 0;
 #define VYX_CAMERA_STEP_DYNAMIC(Member, name, dataType)                                                      \
-    if (mDynamic##Member) ++at;
+    if (mDynamic[eDynamic##Member]) ++at;
 #define VYX_CAMERA_BIND(T, Name)                                                                             \
     b.mProperty##Name.BindTo(#Name, this, &ZVyxCameraProperties::Get##Name, &ZVyxCameraProperties::Set##Name); \
     InsertDeclaredProperty(at++, &b.mProperty##Name);
@@ -166,6 +187,56 @@ void ZVyxCameraProperties::MakeDeferredProperties()
 #undef VYX_CAMERA_BIND_ENUM
 #undef VYX_CAMERA_BIND
 #undef VYX_CAMERA_STEP_DYNAMIC
+}
+
+ZProperty* ZVyxCameraProperties::DynamicProperty(EDynamicValue which) const
+{
+    return mDynamicMade && which >= 0 && which < eDynamicCount ? mDynamic[which] : nullptr;
+}
+
+double ZVyxCameraProperties::GetDynamicValue(EDynamicValue which) const
+{
+    if (!mDynamicMade) return which >= 0 && which < eDynamicCount ? mDynamicValues[which] : 0.0;
+    ZProperty* property = DynamicProperty(which);
+    return property ? property->GetValueAsDouble() : 0.0;
+}
+
+void ZVyxCameraProperties::SetDynamicValue(EDynamicValue which, double value)
+{
+    if (mDynamicMade)
+    {
+        if (ZProperty* property = DynamicProperty(which)) property->SetValueAsDouble(value);
+    }
+    else if (which >= 0 && which < eDynamicCount)
+        mDynamicValues[which] = value;
+}
+
+bool ZVyxCameraProperties::GetBackgroundColorValues(double* rgb) const
+{
+    if (!mDynamicMade)
+    {
+        rgb[0] = mDynamicValues[eDynamicBackgroundColor];
+        rgb[1] = mDynamicValues[eDynamicCount];
+        rgb[2] = mDynamicValues[eDynamicCount + 1];
+        return true;
+    }
+    double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+    ZProperty* color = mDynamic[eDynamicBackgroundColor];
+    if (!color || !color->GetValueAsDoubles(values)) return false;
+    for (int i = 0; i < 3; ++i) rgb[i] = values[i];
+    return true;
+}
+
+void ZVyxCameraProperties::SetBackgroundColorValues(double red, double green, double blue)
+{
+    if (mDynamicMade)
+    {
+        SetColorProperty(mDynamic[eDynamicBackgroundColor], red, green, blue);
+        return;
+    }
+    mDynamicValues[eDynamicBackgroundColor] = red;
+    mDynamicValues[eDynamicCount] = green;
+    mDynamicValues[eDynamicCount + 1] = blue;
 }
 
 #define VYX_CAMERA_PROPERTY_ACCESS(T, Name)                                                                  \
@@ -343,17 +414,17 @@ void ZVyxCamera::Reset(const ZgeTVector& position)
     mLookAt = ZgeTVector(0.0, 0.0, 0.0, 1.0);
     p.StoredCameraProjectionType() = ePERSPECTIVE;
     SetDefaultRoll(0.0);
-    SetPropertyValue(p.GetFieldOfViewProperty(), 40.0);
-    SetPropertyValue(p.GetFieldOfViewXProperty(), 1.0);
-    SetPropertyValue(p.GetFieldOfViewYProperty(), 1.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicFieldOfView, 40.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicFieldOfViewX, 1.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicFieldOfViewY, 1.0);
     // From the film values held now: 0 on a new camera, whose film is not set yet.
-    SetPropertyValue(p.GetFocalLengthProperty(), ComputeFocalLength(40.0));
-    SetPropertyValue(p.GetOpticalCenterXProperty(), 0.0);
-    SetPropertyValue(p.GetOpticalCenterYProperty(), 0.0);
-    SetColorProperty(p.GetBackgroundColorProperty(), 0.63, 0.63, 0.63);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicFocalLength, ComputeFocalLength(40.0));
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicOpticalCenterX, 0.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicOpticalCenterY, 0.0);
+    p.SetBackgroundColorValues(0.63, 0.63, 0.63);
     SetDefaultTurnTable(0.0);
     p.StoredDisplayTurnTableIcon() = true;
-    SetPropertyValue(p.GetMotionBlurIntensityProperty(), 1.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicMotionBlurIntensity, 1.0);
     p.StoredUseMotionBlur() = false;
     p.StoredUseRealTimeMotionBlur() = true;
     p.StoredCameraFormat() = eCUSTOM_FORMAT;
@@ -413,9 +484,9 @@ void ZVyxCamera::Reset(const ZgeTVector& position)
     p.StoredFocusDistance() = 200.0;
     p.StoredFocusAngle() = 3.5;
     p.StoredUse2DMagnifierZoom() = false;
-    SetPropertyValue(p.GetMagnifierZoomProperty(), 100.0);
-    SetPropertyValue(p.GetMagnifierXProperty(), 50.0);
-    SetPropertyValue(p.GetMagnifierYProperty(), 50.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicMagnifierZoom, 100.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicMagnifierX, 50.0);
+    p.SetDynamicValue(ZVyxCameraProperties::eDynamicMagnifierY, 50.0);
 }
 
 ZVyxCamera& ZVyxCamera::operator=(const ZVyxCamera& other)
@@ -428,8 +499,8 @@ ZVyxCamera& ZVyxCamera::operator=(const ZVyxCamera& other)
     for (int i = 0; i < 3; ++i)
         mFieldOfViewSet[i] = other.mFieldOfViewSet[i];
     SetPosition(other.GetPosition());
-    SetDefaultRoll(PropertyValue(o.GetRollProperty()));
-    SetDefaultTurnTable(PropertyValue(o.GetTurnTableProperty()));
+    SetDefaultRoll(o.GetDynamicValue(ZVyxCameraProperties::eDynamicRoll));
+    SetDefaultTurnTable(o.GetDynamicValue(ZVyxCameraProperties::eDynamicTurnTable));
 #define VYX_CAMERA_COPY(Name) p.Stored##Name() = o.Stored##Name();
     VYX_CAMERA_COPY(CameraProjectionType)
     VYX_CAMERA_COPY(CameraFormat)
@@ -505,100 +576,100 @@ ZgeTVector ZVyxCamera::GetPosition() const
 
 double ZVyxCamera::GetDefaultFieldOfView() const
 {
-    return GetAttributeDefault(this, mProperties->GetFieldOfViewProperty(), &ZVyxTakeNode::GetFieldOfView);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicFieldOfView, &ZVyxTakeNode::GetFieldOfView);
 }
 
 double ZVyxCamera::GetDefaultFieldOfViewX() const
 {
-    return GetAttributeDefault(this, mProperties->GetFieldOfViewXProperty(), &ZVyxTakeNode::GetFieldOfViewX);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicFieldOfViewX, &ZVyxTakeNode::GetFieldOfViewX);
 }
 
 double ZVyxCamera::GetDefaultFieldOfViewY() const
 {
-    return GetAttributeDefault(this, mProperties->GetFieldOfViewYProperty(), &ZVyxTakeNode::GetFieldOfViewY);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicFieldOfViewY, &ZVyxTakeNode::GetFieldOfViewY);
 }
 
 double ZVyxCamera::GetDefaultFocalLength() const
 {
-    return GetAttributeDefault(this, mProperties->GetFocalLengthProperty(), &ZVyxTakeNode::GetFocalLength);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicFocalLength, &ZVyxTakeNode::GetFocalLength);
 }
 
 double ZVyxCamera::GetDefaultOpticalCenterX() const
 {
-    return GetAttributeDefault(this, mProperties->GetOpticalCenterXProperty(), &ZVyxTakeNode::GetOpticalCenterX);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicOpticalCenterX, &ZVyxTakeNode::GetOpticalCenterX);
 }
 
 double ZVyxCamera::GetDefaultOpticalCenterY() const
 {
-    return GetAttributeDefault(this, mProperties->GetOpticalCenterYProperty(), &ZVyxTakeNode::GetOpticalCenterY);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicOpticalCenterY, &ZVyxTakeNode::GetOpticalCenterY);
 }
 
 double ZVyxCamera::GetDefaultRoll() const
 {
-    return GetAttributeDefault(this, mProperties->GetRollProperty(), &ZVyxTakeNode::GetRoll);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicRoll, &ZVyxTakeNode::GetRoll);
 }
 
 double ZVyxCamera::GetDefaultTurnTable() const
 {
-    return GetAttributeDefault(this, mProperties->GetTurnTableProperty(), &ZVyxTakeNode::GetTurnTable);
+    return CameraDefault(this, ZVyxCameraProperties::eDynamicTurnTable, &ZVyxTakeNode::GetTurnTable);
 }
 
 double ZVyxCamera::GetRoll() const
 {
-    return PropertyValue(mProperties->GetRollProperty());
+    return mProperties->GetDynamicValue(ZVyxCameraProperties::eDynamicRoll);
 }
 
 double ZVyxCamera::GetTurnTable() const
 {
-    return PropertyValue(mProperties->GetTurnTableProperty());
+    return mProperties->GetDynamicValue(ZVyxCameraProperties::eDynamicTurnTable);
 }
 
 void ZVyxCamera::SetFieldOfView(double angle)
 {
     mFieldOfViewSet[0] = true;
-    SetAttributeDefault(this, mProperties->GetFieldOfViewProperty(), &ZVyxTakeNode::GetFieldOfView, Clamp(angle, 1.0, 179.0));
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicFieldOfView, &ZVyxTakeNode::GetFieldOfView, Clamp(angle, 1.0, 179.0));
 }
 
 void ZVyxCamera::SetFieldOfViewX(double angle)
 {
     mFieldOfViewSet[1] = true;
-    SetAttributeDefault(this, mProperties->GetFieldOfViewXProperty(), &ZVyxTakeNode::GetFieldOfViewX, Clamp(angle, 1.0, 179.0));
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicFieldOfViewX, &ZVyxTakeNode::GetFieldOfViewX, Clamp(angle, 1.0, 179.0));
 }
 
 void ZVyxCamera::SetFieldOfViewY(double angle)
 {
     mFieldOfViewSet[2] = true;
-    SetAttributeDefault(this, mProperties->GetFieldOfViewYProperty(), &ZVyxTakeNode::GetFieldOfViewY, Clamp(angle, 1.0, 179.0));
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicFieldOfViewY, &ZVyxTakeNode::GetFieldOfViewY, Clamp(angle, 1.0, 179.0));
 }
 
 void ZVyxCamera::SetDefaultFocalLength(double length)
 {
-    SetAttributeDefault(this, mProperties->GetFocalLengthProperty(), &ZVyxTakeNode::GetFocalLength, length);
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicFocalLength, &ZVyxTakeNode::GetFocalLength, length);
 }
 
 void ZVyxCamera::SetDefaultOpticalCenterX(double value)
 {
-    SetAttributeDefault(this, mProperties->GetOpticalCenterXProperty(), &ZVyxTakeNode::GetOpticalCenterX, value);
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicOpticalCenterX, &ZVyxTakeNode::GetOpticalCenterX, value);
 }
 
 void ZVyxCamera::SetDefaultOpticalCenterY(double value)
 {
-    SetAttributeDefault(this, mProperties->GetOpticalCenterYProperty(), &ZVyxTakeNode::GetOpticalCenterY, value);
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicOpticalCenterY, &ZVyxTakeNode::GetOpticalCenterY, value);
 }
 
 void ZVyxCamera::SetDefaultRoll(double value)
 {
-    SetAttributeDefault(this, mProperties->GetRollProperty(), &ZVyxTakeNode::GetRoll, value);
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicRoll, &ZVyxTakeNode::GetRoll, value);
 }
 
 void ZVyxCamera::SetDefaultTurnTable(double value)
 {
-    SetAttributeDefault(this, mProperties->GetTurnTableProperty(), &ZVyxTakeNode::GetTurnTable, value);
+    SetCameraDefault(this, ZVyxCameraProperties::eDynamicTurnTable, &ZVyxTakeNode::GetTurnTable, value);
 }
 
 void ZVyxCamera::SetBackgroundColor(const ZVyxColor& color)
 {
-    SetColorProperty(mProperties->GetBackgroundColorProperty(), color.mRed, color.mGreen, color.mBlue);
+    mProperties->SetBackgroundColorValues(color.mRed, color.mGreen, color.mBlue);
     ZVyxTakeNode* take = GetDefaultTakeOf(this);
     if (!take) return;
     ZVyxTakeNodeContainer::SetDefaultWithoutEcho(take->GetBackgroundColorX(), color.mRed);
@@ -621,7 +692,10 @@ ZVyxColor ZVyxCamera::GetDefaultBackgroundColor() const
 
 ZVyxColor ZVyxCamera::GetBackgroundColor() const
 {
-    return ReadColorProperty(mProperties->GetBackgroundColorProperty());
+    ZVyxColor color(1.0, 1.0, 1.0, 1.0);
+    double rgb[3];
+    if (mProperties->GetBackgroundColorValues(rgb)) color.Set(rgb[0], rgb[1], rgb[2], 1.0);
+    return color;
 }
 
 // ---------------------------------------------------------------- planes

@@ -115,10 +115,31 @@ public:
 #undef VYX_CAMERA_ENUM_ACCESSORS
 #undef VYX_CAMERA_ACCESSORS
 
+    // The animatable property objects, made on first use of any of them (a take's channels link
+    // to them) or of the property list; the bound ones wait for the list.
 #define VYX_CAMERA_DYNAMIC_GETTER(Member, name, dataType)                                                    \
-    ZProperty* Get##Member##Property() const { return mDynamic##Member; }
+    ZProperty* Get##Member##Property() const                                                                  \
+    {                                                                                                         \
+        MakeDynamicPropertiesNow();                                                                           \
+        return mDynamic[eDynamic##Member];                                                                    \
+    }
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_DYNAMIC_GETTER, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_DYNAMIC_GETTER
+
+    // The animatable values by index: through the property objects once made, their stored
+    // values before (the background colour's red, green and blue; the others' one double).
+    enum EDynamicValue
+    {
+#define VYX_CAMERA_DYNAMIC_INDEX(Member, name, dataType) eDynamic##Member,
+        VYX_CAMERA_PROPERTIES(VYX_CAMERA_DYNAMIC_INDEX, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
+#undef VYX_CAMERA_DYNAMIC_INDEX
+            eDynamicCount
+    };
+    double GetDynamicValue(EDynamicValue which) const;
+    void SetDynamicValue(EDynamicValue which, double value);
+    // False when the made colour property cannot be read; alpha is neither read nor written.
+    bool GetBackgroundColorValues(double* rgb) const;
+    void SetBackgroundColorValues(double red, double green, double blue);
 
     // Whether the bound property objects are still to be made: nothing can listen to them yet.
     bool AreBoundPropertiesDeferred() const { return ArePropertiesDeferred(); }
@@ -150,9 +171,21 @@ private:
     void MakeDeferredProperties() override;
 
     BoundProperties* mBound = nullptr;
-#define VYX_CAMERA_DYNAMIC_MEMBER(Member, name, dataType) ZProperty* mDynamic##Member = nullptr;
-    VYX_CAMERA_PROPERTIES(VYX_CAMERA_DYNAMIC_MEMBER, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
-#undef VYX_CAMERA_DYNAMIC_MEMBER
+    ZProperty* DynamicProperty(EDynamicValue which) const;
+    void MakeDynamicPropertiesNow() const
+    {
+        if (!mDynamicMade) const_cast<ZVyxCameraProperties*>(this)->MakeDynamicProperties();
+    }
+    void MakeDynamicProperties();
+    bool mDynamicMade = false;
+    // The animatable values until their property objects are made (the background colour's red
+    // at its index, green and blue after the others), the objects after: a camera nobody attaches
+    // or lists stays small.
+    union
+    {
+        double mDynamicValues[eDynamicCount + 2] = {};
+        ZProperty* mDynamic[eDynamicCount];
+    };
 #define VYX_CAMERA_MEMBERS(T, Name) T mValue##Name{};
 #define VYX_CAMERA_ENUM_MEMBERS(Name, names) VYX_CAMERA_MEMBERS(int, Name)
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_NO_DYNAMIC, VYX_CAMERA_MEMBERS, VYX_CAMERA_ENUM_MEMBERS)
@@ -345,8 +378,6 @@ private:
     void UpdateFilmAspectRatio();
 
     ZVyxCameraProperties* mProperties;
-    // Fields of view (plain, X, Y) given by the caller: attaching keeps them.
-    bool mFieldOfViewSet[3] = {false, false, false};
     ZgeTVector mUpVector{0.0, 0.0, 0.0, 0.0};
     ZgeTVector mLookAt{0.0, 0.0, 0.0, 0.0};
     ZString mBackgroundMediaName;
@@ -355,6 +386,9 @@ private:
     bool mShowInfoOnMoving = true;
     bool mDisplaySafeAreaOnRender = false;
     bool mShowAudio = false;
+    // Fields of view (plain, X, Y) given by the caller: attaching keeps them. Beside the other
+    // flags, where they fill what would be padding.
+    bool mFieldOfViewSet[3] = {false, false, false};
     ZVyxColor mAudioColor;
     int mAntialiasingMode = 0;
     int mOverSamplingType = 1;

@@ -436,7 +436,7 @@ struct RefusingHooks
 };
 } // namespace
 
-TEST(ZFCurveEvaluateTest, CachesComeWithTheFirstCubicSegmentAndAreNotNeededForTheValue)
+TEST(ZFCurveEvaluateTest, CachesComeWithACubicSegmentAndAreNotNeededForTheValue)
 {
     RefusingHooks hooks;
     ZFCurve linear, cubic, refused;
@@ -477,6 +477,23 @@ TEST(ZFCurveEvaluateTest, CachesComeWithTheFirstCubicSegmentAndAreNotNeededForTh
     }
     EXPECT_TRUE(cubic.HasKeptSegment());
     EXPECT_FALSE(refused.HasKeptSegment());
+}
+
+// A curve evaluated once inside a cubic segment (a reader's or a writer's single pose) makes no
+// caches; the second evaluation makes them, the third keeps the segment, all with the same value.
+TEST(ZFCurveEvaluateTest, CachesComeWithTheSecondCubicSegmentEvaluated)
+{
+    RefusingHooks hooks;
+    ZFCurve cubic;
+    MakeFiveKeys(cubic, KFCURVE_TANGEANT_AUTO, 0, 0);
+    RefusingHooks::sAllocations = 0;
+    const double first = cubic.Evaluate(Sec(1.25));
+    EXPECT_EQ(RefusingHooks::sAllocations, 0);
+    EXPECT_EQ(cubic.Evaluate(Sec(1.25)), first);
+    EXPECT_EQ(RefusingHooks::sAllocations, 1);
+    EXPECT_EQ(cubic.Evaluate(Sec(1.25)), first);
+    EXPECT_TRUE(cubic.HasKeptSegment());
+    EXPECT_EQ(RefusingHooks::sAllocations, 1);
 }
 
 namespace

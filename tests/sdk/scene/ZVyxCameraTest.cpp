@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -731,4 +733,72 @@ TEST_F(ZVyxCameraTest, AttachingKeepsAFieldOfViewGivenBefore)
             EXPECT_EQ(camera->GetDefaultFieldOfView(), double(float(25.115)));
         }
     }
+}
+
+// A camera makes its property objects when first asked for them (the list, a property, a take
+// to link): values set before then are the properties' afterwards, each in its own place, and
+// its list reads as that of a camera whose properties were made first.
+TEST_F(ZVyxCameraTest, ValuesSetBeforeThePropertiesAreMadeLandInTheirOwn)
+{
+    auto setValues = [](ZVyxCamera* c)
+    {
+        c->SetFieldOfView(31.5);
+        c->SetFieldOfViewX(32.25);
+        c->SetFieldOfViewY(33.125);
+        c->SetDefaultFocalLength(1.0 / 3.0);
+        c->SetDefaultOpticalCenterX(0.1);
+        c->SetDefaultOpticalCenterY(-0.2);
+        c->SetRoll(7.5);
+        c->SetTurnTable(-8.25);
+        c->SetBackgroundColor(ZVyxColor(0.1, 0.2, 0.3));
+    };
+    auto listed = [](ZVyxCamera* c)
+    {
+        ZDynamicArrayTemplate<ZProperty*> list;
+        c->GetPropertyList(list);
+        std::vector<std::pair<std::string, std::vector<double>>> out;
+        for (ZProperty* p : list)
+        {
+            double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+            p->GetValueAsDoubles(values);
+            out.emplace_back(p->GetName(), std::vector<double>(values, values + 4));
+        }
+        return out;
+    };
+    ZVyxCamera* late = mManager->CreateCamera();
+    EXPECT_EQ(late->GetProperties()->GetMadePropertyCount(), 0);
+    setValues(late);
+    EXPECT_EQ(late->GetProperties()->GetMadePropertyCount(), 0);
+    EXPECT_EQ(late->GetDefaultFocalLength(), 1.0 / 3.0);
+    EXPECT_EQ(late->GetBackgroundColor(), ZVyxColor(0.1, 0.2, 0.3));
+
+    ZVyxCamera* early = mManager->CreateCamera();
+    ASSERT_EQ(early->GetProperties()->GetPropertyCount(), 66);
+    setValues(early);
+    EXPECT_EQ(listed(late), listed(early));
+
+    const ZVyxCameraProperties* p = late->GetProperties();
+    const struct
+    {
+        ZProperty* property;
+        double value;
+    } rows[] = {{p->GetFieldOfViewProperty(), 31.5},       {p->GetFieldOfViewXProperty(), 32.25},
+                {p->GetFieldOfViewYProperty(), 33.125},    {p->GetFocalLengthProperty(), 1.0 / 3.0},
+                {p->GetOpticalCenterXProperty(), 0.1},     {p->GetOpticalCenterYProperty(), -0.2},
+                {p->GetRollProperty(), 7.5},               {p->GetTurnTableProperty(), -8.25},
+                {p->GetMotionBlurIntensityProperty(), 1.0}, {p->GetMagnifierZoomProperty(), 100.0},
+                {p->GetMagnifierXProperty(), 50.0},        {p->GetMagnifierYProperty(), 50.0}};
+    for (const auto& row : rows)
+    {
+        ASSERT_NE(row.property, nullptr);
+        EXPECT_EQ(row.property->GetValueAsDouble(), row.value) << row.property->GetName();
+    }
+    double rgb[ZProperty::kValueBufferSize / sizeof(double)] = {};
+    ASSERT_TRUE(p->GetBackgroundColorProperty()->GetValueAsDoubles(rgb));
+    EXPECT_EQ(rgb[0], 0.1);
+    EXPECT_EQ(rgb[1], 0.2);
+    EXPECT_EQ(rgb[2], 0.3);
+    // Changed through a property, read back through the camera.
+    p->GetRollProperty()->SetValueAsDouble(-1.5);
+    EXPECT_EQ(late->GetRoll(), -1.5);
 }

@@ -188,8 +188,8 @@ void BM_TsqGrowthBesideFloor(benchmark::State& state, const Format& format, TsqG
 } // namespace
 
 // Empty objects make nothing in the scene; the toolkit keeps a chunk, its record and the name
-// of each (some 150 bytes), on fresh pages whose touch costs about as much again as the limit's
-// microsecond on these machines.
+// of each (some 150 bytes), on fresh pages whose touch adds half a microsecond or more to the
+// limit's one on these machines.
 VYX_READ_GROWTH_BESIDE_TOUCH(TsqEmpty, kTsqEmpty);
 VYX_READ_GROWTH(TsqFaces, kTsqFaces);
 // Meshes and cameras cost what the scene model makes of them: each is timed beside that floor.

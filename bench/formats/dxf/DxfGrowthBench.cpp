@@ -54,6 +54,23 @@ const Format kDxfBlocks{"blocks.dxf",
                                                  }));
                         },
                         ReadDxfGrowth(1), 10000, 1024};
+// A node named through the renaming, with a mesh of three points and a triangle, below the root.
+ZVyxNode* DxfGrowthFloorNode(ZVyxSdkManager* manager, ZVyxScene* scene, ZNumberRenamingStrategy& renaming, const std::string& text)
+{
+    ZVyxObjectName name(text.c_str());
+    renaming.Rename(name);
+    ZVyxNode* node = manager->CreateNode(name.GetCurrentName());
+    ZVyxMesh* mesh = manager->CreateMesh();
+    mesh->InitControlPoints(3);
+    for (int k = 0; k < 3; ++k) mesh->GetControlPoints()[k] = ZgeTVector(k == 1, 0, -(k == 2), 1);
+    mesh->BeginPolygon();
+    for (int k = 2; k >= 0; --k) mesh->AddPolygon(k);
+    mesh->EndPolygon();
+    node->SetNodeAttribute(mesh);
+    scene->GetRootNode()->AddChild(node);
+    return node;
+}
+
 // The least a reader of n one-face layers does: n nodes named through the renaming that keeps
 // names apart, each with a mesh of three points and a triangle, below the root; made as the read
 // is, in a fresh manager with the counting hooks on. In nanoseconds per layer.
@@ -65,20 +82,7 @@ double DxfLayerNodeFloorNs(int n)
     {
         PeakHooks hooks;
         ZNumberRenamingStrategy renaming;
-        for (int i = 0; i < n; ++i)
-        {
-            ZVyxObjectName name(("L" + std::to_string(i)).c_str());
-            renaming.Rename(name);
-            ZVyxNode* node = manager->CreateNode(name.GetCurrentName());
-            ZVyxMesh* mesh = manager->CreateMesh();
-            mesh->InitControlPoints(3);
-            for (int k = 0; k < 3; ++k) mesh->GetControlPoints()[k] = ZgeTVector(k == 1, 0, -(k == 2), 1);
-            mesh->BeginPolygon();
-            for (int k = 2; k >= 0; --k) mesh->AddPolygon(k);
-            mesh->EndPolygon();
-            node->SetNodeAttribute(mesh);
-            scene->GetRootNode()->AddChild(node);
-        }
+        for (int i = 0; i < n; ++i) DxfGrowthFloorNode(manager, scene, renaming, "L" + std::to_string(i));
     }
     const double seconds = benchlimit::SecondsSince(start);
     manager->Destroy();
@@ -109,4 +113,17 @@ void BM_DxfLayersBesideTheirNodes(benchmark::State& state)
 
 BENCHMARK(BM_DxfLayersBesideTheirNodes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 VYX_READ_GROWTH(DxfOneLayer, kDxfOneLayer);
-VYX_READ_GROWTH(DxfBlocks, kDxfBlocks);
+namespace
+{
+// The least a reader of n inserts of one-face blocks does: a layer's node, moved to its insertion point.
+void DxfBlocksFloor(ZVyxSdkManager* manager, ZVyxScene* scene, int n)
+{
+    ZNumberRenamingStrategy renaming;
+    for (int i = 0; i < n; ++i)
+        DxfGrowthFloorNode(manager, scene, renaming, "B" + std::to_string(i))->SetDefaultLclTranslation(ZgeTVector(1, 0, 0, 1));
+}
+} // namespace
+
+// Each insert is a node and its mesh: on fresh pages (some microseconds each here) those cost the
+// SDK about the format's 10 us limit, so the blocks are timed beside that floor.
+VYX_READ_GROWTH_BESIDE_FLOOR(DxfBlocks, kDxfBlocks, DxfBlocksFloor, 2.0);

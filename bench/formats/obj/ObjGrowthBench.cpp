@@ -4,6 +4,9 @@
 // its own material refused by the file's last line.
 #include "ReadGrowth.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxRenaming.h"
 
 #include <cstdio>
 
@@ -68,6 +71,37 @@ const Format kObjRefusedSurfaces{
     10000,
     2048,
     16 * 1024};
+
+// The least a reader of n one-triangle groups does: n nodes named through the renaming that keeps
+// names apart, each with a mesh of three points, their normals and one triangle, below the root.
+void ObjGroupsFloor(ZVyxSdkManager* manager, ZVyxScene* scene, int n)
+{
+    ZNumberRenamingStrategy renaming;
+    for (int i = 0; i < n; ++i)
+    {
+        ZVyxMesh* mesh = manager->CreateMesh();
+        ZVyxObjectName name(("g" + std::to_string(i)).c_str());
+        renaming.Rename(name);
+        ZVyxNode* node = manager->CreateNode(name.GetCurrentName());
+        mesh->InitControlPoints(3);
+        mesh->ReservePolygons(1, 3);
+        mesh->InitNormals(0);
+        ZDynamicArrayTemplate<ZgeTVector>& normals = mesh->GetLayer(0)->GetNormals()->GetDirectArray();
+        normals.SetCount(3);
+        for (int k = 0; k < 3; ++k)
+        {
+            mesh->GetControlPoints()[k] = ZgeTVector(k == 1, k == 2, 0, 1);
+            normals[k] = ZgeTVector(0, 0, 1, 1);
+        }
+        mesh->InitMaterialIndices(eALL_SAME);
+        mesh->BeginPolygon(0, 0, -1);
+        for (int k = 0; k < 3; ++k) mesh->AddPolygon(k);
+        mesh->EndPolygon();
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+    }
+}
+
 // The libraries the materials and refused files write beside them go when the program ends.
 struct RemoveObjGrowthLibrary
 {
@@ -79,7 +113,9 @@ struct RemoveObjGrowthLibrary
 } gRemoveObjGrowthLibrary;
 } // namespace
 
-VYX_READ_GROWTH(ObjGroups, kObjGroups);
+// A group is a node and its mesh: on fresh pages (some microseconds each here) those cost the SDK
+// more than the format's 10 us limit, so the groups are timed beside that floor.
+VYX_READ_GROWTH_BESIDE_FLOOR(ObjGroups, kObjGroups, ObjGroupsFloor, 2.0);
 VYX_READ_GROWTH(ObjSharedFaces, kObjSharedFaces);
 VYX_READ_GROWTH(ObjMaterials, kObjMaterials);
 VYX_READ_GROWTH(ObjRefusedSurfaces, kObjRefusedSurfaces);

@@ -94,6 +94,93 @@ inline void Growth(benchmark::State& state, const Format& format)
     }
 }
 
+// A read of a small file of the format, once: the first read of a process pays for the reader's
+// and the SDK's first use (their tables, their code's pages), which no size of the file explains.
+inline void WarmRead(const Format& format)
+{
+    const std::string path = benchtemp::Path(std::string("warm.") + format.extension);
+    const std::string text = format.text(16, path);
+    if (FILE* f = std::fopen(path.c_str(), "wb"))
+    {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    format.read(manager, manager->CreateScene(), path);
+    manager->Destroy();
+    std::remove(path.c_str());
+}
+
+// What the scene model alone costs for what a read of n elements makes, without the file: the
+// floor no reader can pass.
+using FloorMaker = void (*)(ZVyxSdkManager*, ZVyxScene*, int n);
+
+// The read's growth as Growth measures it, and beside it the floor timed in the same run, its best
+// of three: the time limit is the format's own or, where the scene model alone comes near it,
+// factor times the floor. On these machines a fresh page costs some microseconds to touch, a
+// node and its mesh a page or more: read and floor each start on fresh pages (malloc_trim), and
+// the first use of reader and SDK in the process is paid before either.
+inline void GrowthBesideFloor(benchmark::State& state, const Format& format, FloorMaker floor, double factor)
+{
+    WarmRead(format);
+    {
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        floor(manager, manager->CreateScene(), 16);
+        manager->Destroy();
+    }
+    malloc_trim(0);
+    Growth(state, format);
+    const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
+    double best = 0.0;
+    int64_t floorPeak = 0;
+    for (int run = 0; run < 3; ++run)
+    {
+        malloc_trim(0);
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxScene* scene = manager->CreateScene();
+        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+        {
+            PeakHooks hooks;
+            floor(manager, scene, n);
+            floorPeak = PeakHooks::sPeak;
+        }
+        const double seconds = benchlimit::SecondsSince(start);
+        if (run == 0 || seconds < best) best = seconds;
+        manager->Destroy();
+    }
+    const double floorNs = n > 0 ? best * 1e9 / n : 0.0;
+    const double limit = format.limitNsPerElement > factor * floorNs ? format.limitNsPerElement : factor * floorNs;
+    state.counters["floor_ns_per_element"] = floorNs;
+    state.counters["floor_peak_per_element"] = n > 0 ? static_cast<double>(floorPeak) / n : 0.0;
+    state.counters["floor_ratio"] = floorNs > 0.0 ? state.counters["ns_per_element"] / floorNs : 0.0;
+    state.counters["limit_ns_per_element"] = limit;
+    state.counters["time_ratio"] = state.counters["ns_per_element"] / limit;
+}
+
+// A read that makes no scene objects (its elements stay in the reader's own records): the format's
+// own limit for its work, plus the time to touch as much fresh memory as the read held at its
+// peak, timed in the same run (the best of three). The read starts on fresh pages as well, the
+// reader's first use paid before it.
+inline void GrowthBesideTouch(benchmark::State& state, const Format& format)
+{
+    WarmRead(format);
+    malloc_trim(0);
+    Growth(state, format);
+    const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
+    const size_t peak = static_cast<size_t>(static_cast<double>(state.counters["peak_bytes"]));
+    double touch = 0.0;
+    for (int run = 0; run < 3; ++run)
+    {
+        const double seconds = benchlimit::FirstTouchSeconds(peak);
+        if (run == 0 || seconds < touch) touch = seconds;
+    }
+    const double touchNs = n > 0 ? touch * 1e9 / n : 0.0;
+    const double limit = format.limitNsPerElement + touchNs;
+    state.counters["touch_ns_per_element"] = touchNs;
+    state.counters["limit_ns_per_element"] = limit;
+    state.counters["time_ratio"] = state.counters["ns_per_element"] / limit;
+}
+
 // n texts of part(i), one after the other.
 inline std::string Repeated(int n, const std::function<std::string(int)>& part)
 {
@@ -109,8 +196,37 @@ inline void BM_ReadGrowth(benchmark::State& state, const readgrowth::Format& for
     readgrowth::Growth(state, format);
 }
 
+inline void BM_ReadGrowthBesideFloor(benchmark::State& state, const readgrowth::Format& format, readgrowth::FloorMaker floor,
+                                     double factor)
+{
+    readgrowth::GrowthBesideFloor(state, format, floor, factor);
+}
+inline void BM_ReadGrowthBesideTouch(benchmark::State& state, const readgrowth::Format& format)
+{
+    readgrowth::GrowthBesideTouch(state, format);
+}
+
 #define VYX_READ_GROWTH(name, format)                                                                        \
     BENCHMARK_CAPTURE(BM_ReadGrowth, name, format)                                                           \
+        ->Arg(1000)                                                                                          \
+        ->Arg(10000)                                                                                         \
+        ->Arg(100000)                                                                                        \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(1)
+
+// A row whose limit is factor times its floor, where that passes the format's own.
+#define VYX_READ_GROWTH_BESIDE_FLOOR(name, format, floor, factor)                                            \
+    BENCHMARK_CAPTURE(BM_ReadGrowthBesideFloor, name, format, floor, factor)                                 \
+        ->Arg(1000)                                                                                          \
+        ->Arg(10000)                                                                                         \
+        ->Arg(100000)                                                                                        \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(1)
+// A row whose limit is the format's own plus the touch of the fresh memory the read held.
+#define VYX_READ_GROWTH_BESIDE_TOUCH(name, format)                                                           \
+    BENCHMARK_CAPTURE(BM_ReadGrowthBesideTouch, name, format)                                                \
         ->Arg(1000)                                                                                          \
         ->Arg(10000)                                                                                         \
         ->Arg(100000)                                                                                        \

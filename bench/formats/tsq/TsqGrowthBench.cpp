@@ -12,9 +12,7 @@
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "tsqftk/tsqftk.h"
 
-#include <algorithm>
 #include <cstring>
-#include <malloc.h>
 
 namespace
 {
@@ -125,7 +123,7 @@ namespace
 {
 // What the scene model itself costs for what a read of n objects makes, without the file: the
 // floor no reader can pass. Timed in the same run as the read, its best of three.
-using TsqGrowthFloorMaker = void (*)(ZVyxSdkManager*, ZVyxScene*, int n);
+using TsqGrowthFloorMaker = readgrowth::FloorMaker;
 
 void TsqGrowthKeyAtZero(vyxplugins_200602_ZFCurve::ZFCurve* curve, float value)
 {
@@ -182,43 +180,17 @@ void TsqGrowthFloorCameras(ZVyxSdkManager* manager, ZVyxScene* scene, int n)
     }
 }
 
-// The read's growth as ReadGrowth.h measures it, and beside it the floor: the time limit is the
-// format's own or, where the scene model alone passes it, factor times the floor.
+// The read beside the floor (see ReadGrowth.h).
 void BM_TsqGrowthBesideFloor(benchmark::State& state, const Format& format, TsqGrowthFloorMaker floor, double factor)
 {
-    // The read starts on fresh pages too, not on what earlier benchmarks of the run freed.
-    malloc_trim(0);
-    readgrowth::Growth(state, format);
-    const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
-    double best = 0.0;
-    int64_t floorPeak = 0;
-    for (int run = 0; run < 3; ++run)
-    {
-        // Fresh pages, as the read had: on these machines touching new memory is much of the cost.
-        malloc_trim(0);
-        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-        ZVyxScene* scene = manager->CreateScene();
-        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-        {
-            readgrowth::PeakHooks hooks;
-            floor(manager, scene, n);
-            floorPeak = readgrowth::PeakHooks::sPeak;
-        }
-        const double seconds = benchlimit::SecondsSince(start);
-        if (run == 0 || seconds < best) best = seconds;
-        manager->Destroy();
-    }
-    const double floorNs = n > 0 ? best * 1e9 / n : 0.0;
-    const double limit = std::max(format.limitNsPerElement, factor * floorNs);
-    state.counters["floor_ns_per_element"] = floorNs;
-    state.counters["floor_peak_per_element"] = n > 0 ? static_cast<double>(floorPeak) / n : 0.0;
-    state.counters["floor_ratio"] = floorNs > 0.0 ? state.counters["ns_per_element"] / floorNs : 0.0;
-    state.counters["limit_ns_per_element"] = limit;
-    state.counters["time_ratio"] = state.counters["ns_per_element"] / limit;
+    readgrowth::GrowthBesideFloor(state, format, floor, factor);
 }
 } // namespace
 
-VYX_READ_GROWTH(TsqEmpty, kTsqEmpty);
+// Empty objects make nothing in the scene; the toolkit keeps a chunk, its record and the name
+// of each (some 150 bytes), on fresh pages whose touch adds half a microsecond or more to the
+// limit's one on these machines.
+VYX_READ_GROWTH_BESIDE_TOUCH(TsqEmpty, kTsqEmpty);
 VYX_READ_GROWTH(TsqFaces, kTsqFaces);
 // Meshes and cameras cost what the scene model makes of them: each is timed beside that floor.
 #define VYX_TSQ_GROWTH_BESIDE_FLOOR(name, format, floor)                                                 \

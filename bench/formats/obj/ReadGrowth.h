@@ -206,8 +206,9 @@ inline void BM_ReadGrowthBesideTouch(benchmark::State& state, const readgrowth::
     readgrowth::GrowthBesideTouch(state, format);
 }
 
-#define VYX_READ_GROWTH(name, format)                                                                        \
-    BENCHMARK_CAPTURE(BM_ReadGrowth, name, format)                                                           \
+// The sizes every growth row is read at, once each, timed by the row itself.
+#define VYX_READ_GROWTH_SIZES(registration)                                                                  \
+    registration                                                                                             \
         ->Arg(1000)                                                                                          \
         ->Arg(10000)                                                                                         \
         ->Arg(100000)                                                                                        \
@@ -215,21 +216,11 @@ inline void BM_ReadGrowthBesideTouch(benchmark::State& state, const readgrowth::
         ->UseManualTime()                                                                                    \
         ->Iterations(1)
 
+#define VYX_READ_GROWTH(name, format) VYX_READ_GROWTH_SIZES(BENCHMARK_CAPTURE(BM_ReadGrowth, name, format))
+
 // A row whose limit is factor times its floor, where that passes the format's own.
 #define VYX_READ_GROWTH_BESIDE_FLOOR(name, format, floor, factor)                                            \
-    BENCHMARK_CAPTURE(BM_ReadGrowthBesideFloor, name, format, floor, factor)                                 \
-        ->Arg(1000)                                                                                          \
-        ->Arg(10000)                                                                                         \
-        ->Arg(100000)                                                                                        \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->UseManualTime()                                                                                    \
-        ->Iterations(1)
+    VYX_READ_GROWTH_SIZES(BENCHMARK_CAPTURE(BM_ReadGrowthBesideFloor, name, format, floor, factor))
 // A row whose limit is the format's own plus the touch of the fresh memory the read held.
 #define VYX_READ_GROWTH_BESIDE_TOUCH(name, format)                                                           \
-    BENCHMARK_CAPTURE(BM_ReadGrowthBesideTouch, name, format)                                                \
-        ->Arg(1000)                                                                                          \
-        ->Arg(10000)                                                                                         \
-        ->Arg(100000)                                                                                        \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->UseManualTime()                                                                                    \
-        ->Iterations(1)
+    VYX_READ_GROWTH_SIZES(BENCHMARK_CAPTURE(BM_ReadGrowthBesideTouch, name, format))

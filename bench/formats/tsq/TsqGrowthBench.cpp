@@ -194,12 +194,6 @@ VYX_READ_GROWTH_BESIDE_TOUCH(TsqEmpty, kTsqEmpty);
 VYX_READ_GROWTH(TsqFaces, kTsqFaces);
 // Meshes and cameras cost what the scene model makes of them: each is timed beside that floor.
 #define VYX_TSQ_GROWTH_BESIDE_FLOOR(name, format, floor)                                                 \
-    BENCHMARK_CAPTURE(BM_TsqGrowthBesideFloor, name, format, floor, 2.0)                                 \
-        ->Arg(1000)                                                                                      \
-        ->Arg(10000)                                                                                     \
-        ->Arg(100000)                                                                                    \
-        ->Unit(benchmark::kMillisecond)                                                                  \
-        ->UseManualTime()                                                                                \
-        ->Iterations(1)
+    VYX_READ_GROWTH_SIZES(BENCHMARK_CAPTURE(BM_TsqGrowthBesideFloor, name, format, floor, 2.0))
 VYX_TSQ_GROWTH_BESIDE_FLOOR(TsqMeshes, kTsqMeshes, TsqGrowthFloorMeshes);
 VYX_TSQ_GROWTH_BESIDE_FLOOR(TsqCameras, kTsqCameras, TsqGrowthFloorCameras);

@@ -304,8 +304,9 @@ private:
         uint32_t mNameOffset; // in mNames, zero-terminated
         uint32_t mNameLength;
         uint32_t mFirst; // into mOrder
-        uint32_t mCount;
+        uint32_t mCount; // fields
         uint32_t mReadIndex;
+        uint32_t mRecords; // in mOrder: fewer than mCount when a record stands for a run
     };
     // An ASCII token: its place from the list's start.
     struct Token
@@ -323,7 +324,9 @@ private:
     };
     // An ASCII occurrence: its name, its value count and where the scan of its values starts
     // (its byte and next hole). Values are not stored; a read scans them again, so a list costs
-    // no memory per value.
+    // no memory per value. Fields with no value and no block, of one name, one after the other,
+    // are one record that stands for all of them (mFields), so that such a run costs no memory
+    // per field either.
     struct AsciiOccurrence
     {
         uint32_t mNameOffset;
@@ -331,6 +334,7 @@ private:
         uint32_t mCount;
         uint32_t mValuesAt;
         uint32_t mValuesHole;
+        uint32_t mFields;
     };
     enum
     {
@@ -386,6 +390,9 @@ private:
     int NextToken(Scan& s, Token* token, bool note);
     bool NoteBlock(const Scan& at, uint64_t offset);
     bool AddName(const Scan& after, uint32_t offset, uint32_t length);
+    void FoldEmptyField();
+    // The record of an entry's field (its place from the entry's first in mOrder).
+    uint32_t RecordOf(const Entry& e, uint32_t field) const;
     bool Group();
     uint32_t GetOccurrenceCount() const { return mBinary ? CountOf(mOccurrences) : CountOf(mAsciiOccurrences); }
     const char* OccurrenceName(uint32_t i, uint32_t* length) const;
@@ -507,6 +514,8 @@ private:
     ZVyxList<uint32_t> mOpenSpans; // while scanning
 
     ZVyxList<uint32_t> mOrder;
+    // Beside mOrder when a record stands for a run: each record's first field in its entry.
+    ZVyxList<uint32_t> mOrderFirst;
     ZVyxList<Entry> mEntries;
     // Grouping's scratch: each occurrence's entry, the name table with each entry's first
     // occurrence and count, and the entries in name order.

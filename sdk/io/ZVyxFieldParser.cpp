@@ -1307,6 +1307,37 @@ void ZVyxFieldParser::FoldEmptyField()
     mAsciiOccurrences.SetCount(int(n - 1));
 }
 
+// The text at the scan repeats the name of the last field, which with the field before it is
+// one of a run (no value, no block, one name) and is followed by its colon: the last field
+// joins the run and the new one takes its record, as FoldEmptyField and AddName would after
+// NextToken, which finds the same name here (no hole, blank, quote or terminator on the way).
+bool ZVyxFieldParser::RepeatEmptyField(Scan& s)
+{
+    const uint32_t count = CountOf(mAsciiOccurrences);
+    if (count < 2) return false;
+    AsciiOccurrence& last = mAsciiOccurrences[count - 1];
+    AsciiOccurrence& run = mAsciiOccurrences[count - 2];
+    const uint32_t length = last.mNameLength;
+    const uint64_t colon = uint64_t(s.mAt) + length;
+    if (last.mCount != 0 || run.mCount != 0 || length == 0 || length != run.mNameLength ||
+        run.mFields == UINT32_MAX || colon >= mListEnd - mStart)
+        return false;
+    const uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
+    if (nextHole <= colon) return false;
+    if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence >= count - 2) return false;
+    const char* text = mText + (mStart - mTextStart);
+    const char* name = text + s.mAt;
+    if (text[colon] != ':' || name[0] == '"' || !SameBytes(name, text + last.mNameOffset, length) ||
+        !SameBytes(name, text + run.mNameOffset, length))
+        return false;
+    for (uint32_t k = 0; k < length; ++k)
+        if (kTerminator(name[k])) return false;
+    ++run.mFields;
+    last = AsciiOccurrence{s.mAt, length, 0, uint32_t(colon + 1), s.mHole, 1};
+    s.mAt = uint32_t(colon + 1);
+    return true;
+}
+
 uint64_t ZVyxFieldParser::AsciiBlockOffset(uint32_t occurrence) const
 {
     const uint32_t at = LowerBound(mBlocks, &BlockRef::mOccurrence, occurrence);
@@ -1426,6 +1457,7 @@ bool ZVyxFieldParser::Tokenise()
     Scan s{0, 0, 0};
     for (;;)
     {
+        if (RepeatEmptyField(s)) continue;
         const Scan before = s;
         Token t;
         const int kind = NextToken(s, &t, true);

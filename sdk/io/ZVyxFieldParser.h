@@ -391,6 +391,7 @@ private:
     bool NoteBlock(const Scan& at, uint64_t offset);
     bool AddName(const Scan& after, uint32_t offset, uint32_t length);
     void FoldEmptyField();
+    bool RepeatEmptyField(Scan& s);
     // The record of an entry's field (its place from the entry's first in mOrder).
     uint32_t RecordOf(const Entry& e, uint32_t field) const;
     bool Group();

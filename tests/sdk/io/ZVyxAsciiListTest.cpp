@@ -199,8 +199,10 @@ TEST(ZVyxAsciiList, ManyNamesGroupAcrossTableGrowth)
 TEST(ZVyxAsciiList, EmptyFieldRunsReadAsTheirFields)
 {
     const std::string text = "a:a:a: 1\nb:\na:a:\nA:a: {\n c:c:c:\n}\na:\"a\":a: 2\na:\n"
-                             "d:\n ; c\nd:\ne:e:\n{\n X: 1\n}\n";
-    const std::string expected = "a=;a=;a=1;a=;a=;a=;a={c=;c=;c=;};a=;a=;a=2;a=;b=;d=;d=;e=;e={X=1;};";
+                             "d:d:\n ; c\nd:d:\ne:e:\n{\n X: 1\n}\nf:f:f:{ Y: 2 }\n"
+                             "h i:h i:h i:\"q\":\"q\":\"q\":g:g:g:g,:g:";
+    const std::string expected = "a=;a=;a=1;a=;a=;a=;a={c=;c=;c=;};a=;a=;a=2;a=;b=;d=;d=;d=;d=;e=;e={X=1;};"
+                                 "f=;f=;f={Y=2;};g=;g=;g=g;g=;h i=;h i=;h i=;q=;q=;q=;";
     for (bool view : {true, false})
     {
         vyxtest::VectorStream s(reinterpret_cast<const uint8_t*>(text.data()), text.size());

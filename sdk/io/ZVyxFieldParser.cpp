@@ -549,7 +549,7 @@ bool ZVyxFieldParser::Group()
     if (!mBinary)
         for (uint32_t i = 0; i < n; ++i)
         {
-            const uint32_t more = mAsciiOccurrences[i].mFields - 1;
+            const uint32_t more = FieldsOf(mAsciiOccurrences[i]) - 1;
             if (more == 0) continue;
             Entry& entry = mEntries[entryOf[i]];
             if (more > uint32_t(INT32_MAX) - entry.mCount) return false;
@@ -627,7 +627,7 @@ bool ZVyxFieldParser::Group()
         for (uint32_t k = entry.mFirst; k < entry.mFirst + entry.mRecords; ++k)
         {
             mOrderFirst[k] = field;
-            field += mAsciiOccurrences[mOrder[k]].mFields;
+            field += FieldsOf(mAsciiOccurrences[mOrder[k]]);
         }
     }
     return true;
@@ -1286,24 +1286,26 @@ bool ZVyxFieldParser::AddName(const Scan& after, uint32_t offset, uint32_t lengt
     // The mark of a line found to hold no colon is not kept: after a name it lies behind the
     // scan (the name's colon ends any such line), before the list's first token it is zero, so
     // a read that starts it over from zero finds the same tokens.
-    return AddGrowing(mAsciiOccurrences, AsciiOccurrence{offset, length, 0, after.mAt, after.mHole, 1}) >= 0;
+    return AddGrowing(mAsciiOccurrences, AsciiOccurrence{offset, length, 0, after.mAt, after.mHole}) >= 0;
 }
 
-// The last occurrence is done with (a name follows it, or the list ends): with no value and no
-// block, like the record before it and of the same name, it joins that record's run.
+// The last occurrence is done with (a name follows it, or the list ends): with no value, it
+// stands for one field; with no block either, like the record before it and of the same name,
+// it joins that record's run.
 void ZVyxFieldParser::FoldEmptyField()
 {
     const uint32_t n = CountOf(mAsciiOccurrences);
+    if (n == 0 || mAsciiOccurrences[n - 1].mCount != 0) return;
+    AsciiOccurrence& last = mAsciiOccurrences[n - 1];
+    last.mValuesHole = 1;
     if (n < 2) return;
-    const AsciiOccurrence& last = mAsciiOccurrences[n - 1];
     AsciiOccurrence& run = mAsciiOccurrences[n - 2];
-    if (last.mCount != 0 || run.mCount != 0 || last.mNameLength != run.mNameLength || run.mFields == UINT32_MAX)
-        return;
+    if (run.mCount != 0 || last.mNameLength != run.mNameLength || run.mValuesHole == UINT32_MAX) return;
     // Blocks are filed in occurrence order: the last one filed tells whether either holds one.
     if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence >= n - 2) return;
     const char* text = mText + (mStart - mTextStart);
     if (!SameBytes(text + last.mNameOffset, text + run.mNameOffset, last.mNameLength)) return;
-    ++run.mFields;
+    ++run.mValuesHole;
     mAsciiOccurrences.SetCount(int(n - 1));
 }
 
@@ -1320,7 +1322,7 @@ bool ZVyxFieldParser::RepeatEmptyField(Scan& s)
     const uint32_t length = last.mNameLength;
     const uint64_t colon = uint64_t(s.mAt) + length;
     if (last.mCount != 0 || run.mCount != 0 || length == 0 || length != run.mNameLength ||
-        run.mFields == UINT32_MAX || colon >= mListEnd - mStart)
+        run.mValuesHole == UINT32_MAX || colon >= mListEnd - mStart)
         return false;
     const uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
     if (nextHole <= colon) return false;
@@ -1332,8 +1334,8 @@ bool ZVyxFieldParser::RepeatEmptyField(Scan& s)
         return false;
     for (uint32_t k = 0; k < length; ++k)
         if (kTerminator(name[k])) return false;
-    ++run.mFields;
-    last = AsciiOccurrence{s.mAt, length, 0, uint32_t(colon + 1), s.mHole, 1};
+    ++run.mValuesHole;
+    last = AsciiOccurrence{s.mAt, length, 0, uint32_t(colon + 1), s.mHole};
     s.mAt = uint32_t(colon + 1);
     return true;
 }
@@ -1538,7 +1540,8 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
     if (!mBinary)
     {
         const AsciiOccurrence& o = mAsciiOccurrences[open];
-        mScan = Scan{o.mValuesAt, o.mValuesHole, 0};
+        // A record with no value holds no scan (FieldsOf).
+        mScan = o.mCount ? Scan{o.mValuesAt, o.mValuesHole, 0} : Scan{};
         mScanned = 0;
         mOpenCount = o.mCount;
         return true;

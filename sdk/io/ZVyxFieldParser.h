@@ -325,8 +325,9 @@ private:
     // An ASCII occurrence: its name, its value count and where the scan of its values starts
     // (its byte and next hole). Values are not stored; a read scans them again, so a list costs
     // no memory per value. Fields with no value and no block, of one name, one after the other,
-    // are one record that stands for all of them (mFields), so that such a run costs no memory
-    // per field either.
+    // are one record that stands for all of them, so that such a run costs no memory per field
+    // either: once a record is done with (FoldEmptyField), one with no value, whose scan is never
+    // made, holds in mValuesHole how many fields it stands for (FieldsOf).
     struct AsciiOccurrence
     {
         uint32_t mNameOffset;
@@ -334,8 +335,8 @@ private:
         uint32_t mCount;
         uint32_t mValuesAt;
         uint32_t mValuesHole;
-        uint32_t mFields;
     };
+    static uint32_t FieldsOf(const AsciiOccurrence& o) { return o.mCount ? 1 : o.mValuesHole; }
     enum
     {
         kEnd,

@@ -219,7 +219,8 @@ TEST(ZVyxAsciiList, EmptyFieldRunsReadAsTheirFields)
             int field;
             const char* value;
             bool block;
-        } reads[] = {{9, "2", false}, {2, "1", false}, {6, "", true}, {5, "", false}, {10, "", false}, {0, "", false}};
+        } reads[] = {{9, "2", false}, {2, "1", false}, {6, "", true},
+                     {5, "", false},  {10, "", false}, {0, "", false}};
         for (const auto& r : reads)
         {
             ASSERT_TRUE(p.Begin(a, r.field)) << r.field;

@@ -357,6 +357,7 @@ void ZVyxFieldParser::LetGo()
     mSpans.Trim(kKeptItems);
     mOpenSpans.Trim(kKeptItems);
     mOrder.Trim(kKeptItems);
+    mOrderFirst.Trim(kKeptItems);
     mEntries.Trim(kKeptItems);
     mOrdered.Trim(kKeptItems);
     mGroupWords.Trim(8 * kKeptItems);
@@ -388,6 +389,7 @@ void ZVyxFieldParser::ResetLists()
     mNames.Clear();
     mEntries.Empty();
     mOrder.Empty();
+    mOrderFirst.Empty();
     mCurrentEntry = -1;
 }
 
@@ -538,9 +540,22 @@ bool ZVyxFieldParser::Group()
     {
         uint32_t length;
         nameOf(e, &length);
-        mEntries[e] = Entry{0, length, 0, table[slots + slots / 2 + e], 0};
+        const uint32_t records = table[slots + slots / 2 + e];
+        mEntries[e] = Entry{0, length, 0, records, 0, records};
         nameBytes += uint64_t(length) + 1;
     }
+    // A record that stands for a run of fields counts each of them in its entry.
+    bool runs = false;
+    if (!mBinary)
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint32_t more = FieldsOf(mAsciiOccurrences[i]) - 1;
+            if (more == 0) continue;
+            Entry& entry = mEntries[entryOf[i]];
+            if (more > uint32_t(INT32_MAX) - entry.mCount) return false;
+            entry.mCount += more;
+            runs = true;
+        }
     if (!mBinary && (mNames.mSize + nameBytes > UINT32_MAX || !mNames.Reserve(size_t(mNames.mSize + nameBytes))))
         return false;
     // The table is done with: its slots (at least two per entry) hold the sorted order and
@@ -567,7 +582,7 @@ bool ZVyxFieldParser::Group()
         rank[e] = r;
         Entry entry = mEntries[e];
         entry.mFirst = first;
-        first += entry.mCount;
+        first += entry.mRecords;
         // The entry's name is its first occurrence's in file order, kept zero-terminated.
         uint32_t length;
         const char* name = OccurrenceName(firstOf[e], &length);
@@ -580,7 +595,7 @@ bool ZVyxFieldParser::Group()
             if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
         }
         entry.mNameLength = length;
-        entry.mCount = 0; // counts again as the order is filled
+        entry.mRecords = 0; // counts again as the order is filled
         mOrdered[r] = entry;
     }
     if (mOrder.SetCount(int(n)) < 0) return false;
@@ -589,16 +604,49 @@ bool ZVyxFieldParser::Group()
         // One name (a block of property lines): the order is the file's.
         for (uint32_t i = 0; i < n; ++i)
             mOrder[i] = i;
-        mOrdered[0].mCount = n;
+        mOrdered[0].mRecords = n;
     }
     else
         for (uint32_t i = 0; i < n; ++i)
         {
             Entry& entry = mOrdered[rank[entryOf[i]]];
-            mOrder[entry.mFirst + entry.mCount++] = i;
+            mOrder[entry.mFirst + entry.mRecords++] = i;
         }
     mEntries.Swap(mOrdered);
+    if (!runs)
+    {
+        mOrderFirst.Empty();
+        return true;
+    }
+    // Each record's first field in its entry, for a field to find its record.
+    if (mOrderFirst.SetCount(int(n)) < 0) return false;
+    for (uint32_t e = 0; e < entries; ++e)
+    {
+        const Entry& entry = mEntries[e];
+        uint32_t field = 0;
+        for (uint32_t k = entry.mFirst; k < entry.mFirst + entry.mRecords; ++k)
+        {
+            mOrderFirst[k] = field;
+            field += FieldsOf(mAsciiOccurrences[mOrder[k]]);
+        }
+    }
     return true;
+}
+
+uint32_t ZVyxFieldParser::RecordOf(const Entry& e, uint32_t field) const
+{
+    if (e.mRecords == e.mCount) return field;
+    // The last of the entry's records that starts at or before the field (the first starts at 0).
+    uint32_t low = 1, high = e.mRecords;
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (mOrderFirst[e.mFirst + middle] <= field)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low - 1;
 }
 
 bool ZVyxFieldParser::FindBytes(uint64_t span)
@@ -1241,6 +1289,57 @@ bool ZVyxFieldParser::AddName(const Scan& after, uint32_t offset, uint32_t lengt
     return AddGrowing(mAsciiOccurrences, AsciiOccurrence{offset, length, 0, after.mAt, after.mHole}) >= 0;
 }
 
+// The last occurrence is done with (a name follows it, or the list ends): with no value, it
+// stands for one field; with no block either, like the record before it and of the same name,
+// it joins that record's run.
+void ZVyxFieldParser::FoldEmptyField()
+{
+    const uint32_t n = CountOf(mAsciiOccurrences);
+    if (n == 0 || mAsciiOccurrences[n - 1].mCount != 0) return;
+    AsciiOccurrence& last = mAsciiOccurrences[n - 1];
+    last.mValuesHole = 1;
+    if (n < 2) return;
+    AsciiOccurrence& run = mAsciiOccurrences[n - 2];
+    if (run.mCount != 0 || last.mNameLength != run.mNameLength || run.mValuesHole == UINT32_MAX) return;
+    // Blocks are filed in occurrence order: the last one filed tells whether either holds one.
+    if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence >= n - 2) return;
+    const char* text = mText + (mStart - mTextStart);
+    if (!SameBytes(text + last.mNameOffset, text + run.mNameOffset, last.mNameLength)) return;
+    ++run.mValuesHole;
+    mAsciiOccurrences.SetCount(int(n - 1));
+}
+
+// The text at the scan repeats the name of the last field, which with the field before it is
+// one of a run (no value, no block, one name) and is followed by its colon: the last field
+// joins the run and the new one takes its record, as FoldEmptyField and AddName would after
+// NextToken, which finds the same name here (no hole, blank, quote or terminator on the way).
+bool ZVyxFieldParser::RepeatEmptyField(Scan& s)
+{
+    const uint32_t count = CountOf(mAsciiOccurrences);
+    if (count < 2) return false;
+    AsciiOccurrence& last = mAsciiOccurrences[count - 1];
+    AsciiOccurrence& run = mAsciiOccurrences[count - 2];
+    const uint32_t length = last.mNameLength;
+    const uint64_t colon = uint64_t(s.mAt) + length;
+    if (last.mCount != 0 || run.mCount != 0 || length == 0 || length != run.mNameLength ||
+        run.mValuesHole == UINT32_MAX || colon >= mListEnd - mStart)
+        return false;
+    const uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
+    if (nextHole <= colon) return false;
+    if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence >= count - 2) return false;
+    const char* text = mText + (mStart - mTextStart);
+    const char* name = text + s.mAt;
+    if (text[colon] != ':' || name[0] == '"' || !SameBytes(name, text + last.mNameOffset, length) ||
+        !SameBytes(name, text + run.mNameOffset, length))
+        return false;
+    for (uint32_t k = 0; k < length; ++k)
+        if (kTerminator(name[k])) return false;
+    ++run.mValuesHole;
+    last = AsciiOccurrence{s.mAt, length, 0, uint32_t(colon + 1), s.mHole};
+    s.mAt = uint32_t(colon + 1);
+    return true;
+}
+
 uint64_t ZVyxFieldParser::AsciiBlockOffset(uint32_t occurrence) const
 {
     const uint32_t at = LowerBound(mBlocks, &BlockRef::mOccurrence, occurrence);
@@ -1350,21 +1449,29 @@ bool ZVyxFieldParser::Tokenise()
 {
     // A name ends at a colon the scan counted (one more files values before any name): one
     // allocation instead of a copy per quarter grown. A colon inside a name's quotes or a
-    // run of bare colons counts without filing anything, so the room may go partly unused;
-    // it never passes a slot per byte of the list.
-    if (mColons < UINT32_MAX) mAsciiOccurrences.Reserve(mColons + 1);
+    // run of bare colons counts without filing anything, so the room may go partly unused.
+    // A list with more colons than its bytes hold records (runs of empty fields, one record
+    // each) grows as it files instead, so the room never passes the list's bytes.
+    if (mColons < UINT32_MAX && (uint64_t(mColons) + 1) * sizeof(AsciiOccurrence) <= mListEnd - mStart)
+        mAsciiOccurrences.Reserve(mColons + 1);
     // Each block is a hole the scan noted; the rest of the holes are comment lines.
     mBlocks.Reserve(CountOf(mHoles));
     Scan s{0, 0, 0};
     for (;;)
     {
+        if (RepeatEmptyField(s)) continue;
         const Scan before = s;
         Token t;
         const int kind = NextToken(s, &t, true);
-        if (kind == kEnd) return true;
+        if (kind == kEnd)
+        {
+            FoldEmptyField();
+            return true;
+        }
         if (kind == kFailed) return false;
         if (kind == kName)
         {
+            FoldEmptyField();
             if (!AddName(s, t.mOffset, t.mLength)) return false;
             continue;
         }
@@ -1428,12 +1535,13 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
     mCurrentEntry = entry;
     if (instance < 0 || uint32_t(instance) >= e.mCount) return false;
     e.mReadIndex = uint32_t(instance);
-    const uint32_t open = mOrder[int(e.mFirst + e.mReadIndex)];
+    const uint32_t open = mOrder[e.mFirst + RecordOf(e, e.mReadIndex)];
     mOpen = int(open);
     if (!mBinary)
     {
         const AsciiOccurrence& o = mAsciiOccurrences[open];
-        mScan = Scan{o.mValuesAt, o.mValuesHole, 0};
+        // A record with no value holds no scan (FieldsOf).
+        mScan = o.mCount ? Scan{o.mValuesAt, o.mValuesHole, 0} : Scan{};
         mScanned = 0;
         mOpenCount = o.mCount;
         return true;

@@ -304,8 +304,9 @@ private:
         uint32_t mNameOffset; // in mNames, zero-terminated
         uint32_t mNameLength;
         uint32_t mFirst; // into mOrder
-        uint32_t mCount;
+        uint32_t mCount; // fields
         uint32_t mReadIndex;
+        uint32_t mRecords; // in mOrder: fewer than mCount when a record stands for a run
     };
     // An ASCII token: its place from the list's start.
     struct Token
@@ -323,7 +324,10 @@ private:
     };
     // An ASCII occurrence: its name, its value count and where the scan of its values starts
     // (its byte and next hole). Values are not stored; a read scans them again, so a list costs
-    // no memory per value.
+    // no memory per value. Fields with no value and no block, of one name, one after the other,
+    // are one record that stands for all of them, so that such a run costs no memory per field
+    // either: once a record is done with (FoldEmptyField), one with no value, whose scan is never
+    // made, holds in mValuesHole how many fields it stands for (FieldsOf).
     struct AsciiOccurrence
     {
         uint32_t mNameOffset;
@@ -332,6 +336,7 @@ private:
         uint32_t mValuesAt;
         uint32_t mValuesHole;
     };
+    static uint32_t FieldsOf(const AsciiOccurrence& o) { return o.mCount ? 1 : o.mValuesHole; }
     enum
     {
         kEnd,
@@ -386,6 +391,10 @@ private:
     int NextToken(Scan& s, Token* token, bool note);
     bool NoteBlock(const Scan& at, uint64_t offset);
     bool AddName(const Scan& after, uint32_t offset, uint32_t length);
+    void FoldEmptyField();
+    bool RepeatEmptyField(Scan& s);
+    // The record of an entry's field (its place from the entry's first in mOrder).
+    uint32_t RecordOf(const Entry& e, uint32_t field) const;
     bool Group();
     uint32_t GetOccurrenceCount() const { return mBinary ? CountOf(mOccurrences) : CountOf(mAsciiOccurrences); }
     const char* OccurrenceName(uint32_t i, uint32_t* length) const;
@@ -507,6 +516,8 @@ private:
     ZVyxList<uint32_t> mOpenSpans; // while scanning
 
     ZVyxList<uint32_t> mOrder;
+    // Beside mOrder when a record stands for a run: each record's first field in its entry.
+    ZVyxList<uint32_t> mOrderFirst;
     ZVyxList<Entry> mEntries;
     // Grouping's scratch: each occurrence's entry, the name table with each entry's first
     // occurrence and count, and the entries in name order.

@@ -2,12 +2,14 @@
 // braces in quotes, and the same lists from a memory file and from a stream without one.
 #include "sdk/io/ZVyxFieldParser.h"
 #include "tests/sdk/io/VyxTestStream.h"
+#include "tests/support/CountingHooks.h"
 #include "tests/support/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +191,86 @@ TEST(ZVyxAsciiList, ManyNamesGroupAcrossTableGrowth)
             EXPECT_STREQ(p.GetEntryName(e), "N123");
             EXPECT_EQ(p.GetInstanceCount(e), 3);
         }
+    }
+}
+// Empty fields of one name in a row are filed as one run; each still reads as a field of its
+// own, in file order among the fields of its name: beside fields with values, names in other
+// case or quotes, comment lines, a block after a run's last field and a run inside a block.
+TEST(ZVyxAsciiList, EmptyFieldRunsReadAsTheirFields)
+{
+    const std::string text = "a:a:a: 1\nb:\na:a:\nA:a: {\n c:c:c:\n}\na:\"a\":a: 2\na:\n"
+                             "d:d:\n ; c\nd:d:\ne:e:\n{\n X: 1\n}\nf:f:f:{ Y: 2 }\n"
+                             "h i:h i:h i:\"q\":\"q\":\"q\":g:g:g:g,:g:";
+    const std::string expected = "a=;a=;a=1;a=;a=;a=;a={c=;c=;c=;};a=;a=;a=2;a=;b=;d=;d=;d=;d=;e=;e={X=1;};"
+                                 "f=;f=;f={Y=2;};g=;g=;g=g;g=;h i=;h i=;h i=;q=;q=;q=;";
+    for (bool view : {true, false})
+    {
+        vyxtest::VectorStream s(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        if (view) s.SetView(s.mBytes.data(), s.mBytes.size());
+        vyxtest::TestErrors errors;
+        ZVyxFieldParser p(&s, &errors, 0, text.size(), false, false, nullptr, 1);
+        ASSERT_TRUE(p.Parse());
+        EXPECT_EQ(Describe(p), expected);
+        // Fields opened out of order and one past the last.
+        const int a = p.FindEntry("a");
+        ASSERT_EQ(p.GetInstanceCount(a), 11);
+        const struct
+        {
+            int field;
+            const char* value;
+            bool block;
+        } reads[] = {{9, "2", false}, {2, "1", false}, {6, "", true},
+                     {5, "", false},  {10, "", false}, {0, "", false}};
+        for (const auto& r : reads)
+        {
+            ASSERT_TRUE(p.Begin(a, r.field)) << r.field;
+            EXPECT_EQ(p.GetValueCount(), *r.value ? 1 : 0) << r.field;
+            EXPECT_STREQ(p.ReadS(), r.value) << r.field;
+            EXPECT_EQ(p.IsBlock(), r.block) << r.field;
+        }
+        EXPECT_FALSE(p.Begin(a, 11));
+        // Read in turn by name, as a reader does.
+        p.Rewind();
+        std::string values;
+        while (p.BeginNext("a"))
+        {
+            values += std::string(p.ReadS()) + "|";
+            p.End();
+        }
+        EXPECT_EQ(values, "||1|||||||2||");
+    }
+}
+
+// A line of empty fields costs less memory than its bytes, at the top and in a block: all the
+// parse asks for, summed, stays below the line's length.
+TEST(ZVyxAsciiList, EmptyFieldLineCostsLessThanItsBytes)
+{
+    std::string line;
+    for (int i = 0; i < 20000; ++i)
+        line += "a:";
+    for (const std::string& text : {line + "\n", "P: {\n" + line + "\n}\n"})
+    {
+        vyxtest::VectorStream s(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        s.SetView(s.mBytes.data(), s.mBytes.size());
+        vyxtest::TestErrors errors;
+        vyxtest::CountingHooks hooks;
+        ZVyxFieldParser top(&s, &errors, 0, text.size(), false, false, nullptr, 1);
+        ASSERT_TRUE(top.Parse());
+        ZVyxFieldParser* p = &top;
+        bool damaged = false;
+        if (text[0] == 'P')
+        {
+            ASSERT_TRUE(top.Begin(top.FindEntry("P"), 0));
+            p = top.CreateChild(&damaged);
+            ASSERT_NE(p, nullptr);
+        }
+        const int a = p->FindEntry("a");
+        ASSERT_EQ(p->GetInstanceCount(a), 20000);
+        ASSERT_TRUE(p->Begin(a, 19999));
+        EXPECT_EQ(p->GetValueCount(), 0);
+        const size_t asked = std::accumulate(hooks.sSizes.begin(), hooks.sSizes.end(), size_t(0));
+        EXPECT_LT(asked, line.size()) << hooks.sSizes.size() << " requests";
+        if (p != &top) top.DestroyChild();
     }
 }
 } // namespace

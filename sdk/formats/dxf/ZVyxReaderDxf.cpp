@@ -875,19 +875,20 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     // Nor may they make, or walk, more than a multiple of the file.
     s.madeLimit = std::max<size_t>(ZVyxReaderDxf::kMinMade, ZVyxReaderDxf::kMadePerFileByte * s.data.size());
     s.walkLimit = std::max<size_t>(ZVyxReaderDxf::kMinWalked, ZVyxReaderDxf::kWalkedPerFileByte * s.data.size());
+    // A colour's material is shared by the meshes of one file. A later read makes its own: the
+    // caller may have destroyed the earlier ones since.
+    std::fill(std::begin(mMaterials), std::end(mMaterials), nullptr);
     // Read below a node outside the scene, which joins it only when the whole file was read: a
     // refused file leaves the caller's scene as it was, and the guard takes the materials made
-    // for its colours out of the manager again, and out of the reader's colour table.
+    // for its colours out of the manager again.
     ZExchangeReadGuard made(mManager, scene);
-    ZVyxMaterial* materials[256];
-    std::copy(std::begin(mMaterials), std::end(mMaterials), materials);
     const int materialCounter = mMaterialCounter;
     const auto refuse = [&](const char* cause)
     {
         // The cause, unless the read gave its own.
         if (cause) mStatus.SetErrorCodeWithText(eUnidentifiedError, cause);
         made.Keep(false);
-        std::copy(std::begin(materials), std::end(materials), mMaterials);
+        std::fill(std::begin(mMaterials), std::end(mMaterials), nullptr);
         mMaterialCounter = materialCounter;
         return false;
     };

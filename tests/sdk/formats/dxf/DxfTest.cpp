@@ -239,6 +239,38 @@ TEST_F(Dxf, HiddenRedMeshAndMaterialColours)
     EXPECT_EQ(mesh->GetPolygonSize(0), 4); // the caller's mesh was not triangulated
 }
 
+// A reader read again makes its colours' materials anew: those of the first file may have been
+// destroyed in between, and a mesh must not be given one of them.
+TEST_F(Dxf, AReaderReadAgainMakesItsOwnMaterials)
+{
+    const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    Spill(PathOf("red.dxf"), Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + Face3("A", 1, corners) +
+                                 Groups({{0, "ENDSEC"}, {0, "EOF"}}));
+    ZVyxReaderDxf reader(mManager);
+    ZStreamOptionsDxf options;
+    options.SetObjectDerivation(0);
+    options.SetCreateReferenceNode(false);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(reader.FileOpen(PathOf("red.dxf").c_str()) && reader.Read(mScene, &options))
+            << reader.GetStatusText();
+        reader.FileClose();
+        ASSERT_EQ(TopCount(), 1);
+        ZVyxMesh* mesh = MeshOf(Top(0));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetMaterialCount(0), 1);
+        ZVyxMaterial* material = mesh->GetMaterial(0, 0);
+        bool held = false;
+        for (int i = 0; i < mManager->GetMaterialCount(); ++i)
+            held = held || mManager->GetMaterial(i) == material;
+        EXPECT_TRUE(held) << "the mesh's material is no longer the manager's";
+        // The caller clears its scene and the file's material before the next read.
+        mManager->DestroyNode(Top(0), true);
+        mManager->DestroyMaterial(material);
+    }
+}
+
 TEST_F(Dxf, ThreeDFacesSample)
 {
     const std::string path = kSamples + "skymakerolof_threeDFaces.dxf";

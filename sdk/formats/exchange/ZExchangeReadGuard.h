@@ -1,8 +1,8 @@
 #pragma once
-// What an exchange read (OBJ, DXF, COLLADA) made, taken out again when the read is refused: the
-// nodes it hung under the caller's scene or kept apart, their attributes, and the materials,
-// textures, links, shapes, poses, videos and generic nodes the manager made since the read
-// began, so that a refused file leaves the caller's scene and manager as they were.
+// What a read (OBJ, DXF, COLLADA, the motion formats) made, taken out again when the read is
+// refused: the nodes it hung under the caller's scene or kept apart, their attributes, and the
+// materials, textures, links, shapes, poses, videos and generic nodes the manager made since the
+// read began, so that a refused file leaves the caller's scene and manager as they were.
 namespace vyxplugins_200602
 {
 class ZVyxScene;

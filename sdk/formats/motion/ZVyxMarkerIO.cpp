@@ -3,11 +3,11 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/exchange/ZExchangeReadGuard.h"
 #include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
-#include "sdk/formats/motion/ZVyxMotionReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/object/ZNameTable.h"
@@ -296,7 +296,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     auto& motion = *static_cast<ZStreamOptionsMotion*>(options);
-    ZVyxMotionReadGuard made(scene);
+    ZExchangeReadGuard made(this->mManager, scene);
     int markers = 0, fileFrames = 0;
     ZTime fileStart;
     double rate = 0.0, scale = 1.0;

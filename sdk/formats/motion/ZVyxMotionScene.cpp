@@ -347,4 +347,22 @@ ZVyxNode* PlaceSkeleton(ZVyxScene* scene, ZVyxNode* reference, bool keepReferenc
     reference->GetSdkManager()->DestroyNode(reference, true);
     return root;
 }
+ZString OneLineReport(const ZString& report)
+{
+    ZString out;
+    bool blank = false;
+    for (int i = 0; i < report.GetLen(); ++i)
+    {
+        const char c = report[i];
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t')
+        {
+            blank = !out.IsEmpty();
+            continue;
+        }
+        if (blank) out += " ";
+        blank = false;
+        out += c;
+    }
+    return out;
+}
 } // namespace vyxplugins_200602

@@ -144,4 +144,7 @@ EMotionImportResult ImportSkeleton(File& file, ZVyxScene* scene, const char* pat
     StoreImportTake(scene, take.Buffer(), settings);
     return kMotionImportDone;
 }
+// A report of several lines ("Duplicate names found in f.bvh:" and a name a line) as one line, the
+// names after the title with blanks between: the status text of a refusal that has one.
+vyxplugins_200602_ZBaselib::ZString OneLineReport(const vyxplugins_200602_ZBaselib::ZString& report);
 } // namespace vyxplugins_200602

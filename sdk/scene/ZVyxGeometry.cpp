@@ -19,7 +19,7 @@ namespace
 const char* const kGeometryErrors[ZVyxGeometry::eErrorCount] = {
     "Parameter out of range.", "Parameter is NULL.",        "Material not found.",       "Material already added.",
     "Texture not found.",      "Texture already added.",    "Shape already added.",      "Shape name is invalid.",
-    "Shape name is already used.", "No shape curve found."};
+    "Shape name is already used.", "No shape curve found.", "Geometry is shared by several nodes."};
 
 const float kShapeChannelColors[20][3] = {
     {1.0f, 0.0f, 0.0f},   {0.0f, 1.0f, 0.0f},    {0.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 0.0f},   {0.0f, 1.0f, 1.0f},
@@ -139,6 +139,11 @@ void ForgetSceneRootOfAttribute(ZVyxNodeAttribute* attribute)
 
 int ZVyxGeometry::AddLink(ZVyxLink* link)
 {
+    if (GetNodeCount() > 1)
+    {
+        mError.SetErrorCode(eSharedByNodes);
+        return -1;
+    }
     return mLinks.Add(link);
 }
 
@@ -192,6 +197,11 @@ int ZVyxGeometry::AddShape(ZVyxShape* shape, const char* name)
     if (!shape)
     {
         mError.SetErrorCode(eParameterIsNull);
+        return -1;
+    }
+    if (GetNodeCount() > 1)
+    {
+        mError.SetErrorCode(eSharedByNodes);
         return -1;
     }
     if (mShapes.Find(shape) >= 0)

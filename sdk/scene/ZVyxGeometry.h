@@ -31,7 +31,9 @@ public:
         eShapeNameInvalid = 7,
         eShapeNameAlreadyUsed = 8,
         eNoShapeCurveFound = 9,
-        eErrorCount = 10
+        // Shapes and links belong to one node: a shared mesh takes none.
+        eSharedByNodes = 10,
+        eErrorCount = 11
     };
 
     explicit ZVyxGeometry(ZVyxSdkManager* manager);

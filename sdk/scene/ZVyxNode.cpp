@@ -94,11 +94,7 @@ ZVyxNode::~ZVyxNode()
     // attribute's channels too, so that the attribute need not take those out one by one.
     ClearTakeNodes();
     // The attribute outlives the node (the manager owns it): it must not keep pointing here.
-    if (ZVyxNodeAttribute* attribute = mAttribute)
-    {
-        mAttribute = nullptr;
-        attribute->DisconnectFromNode();
-    }
+    LeaveAttribute();
     // Nor may the scene's registry.
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
     if (mRegistry) mRegistry->RemoveNode(this);
@@ -580,11 +576,12 @@ bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
     {
         for (ZVyxVideo* video : videos) mSceneRoot->RemoveVideo(video);
         mSceneRoot->RemoveNodes(nodes);
+        ZVyxSceneRoot* left = mSceneRoot;
+        for (ZVyxNode* node : nodes) node->mSceneRoot = nullptr;
+        // A shared mesh stays registered in the scene while a node there shows it.
         for (ZVyxNode* node : nodes)
-        {
-            node->mSceneRoot = nullptr;
-            SetSceneRootOfAttribute(node->mAttribute, nullptr);
-        }
+            if (node->mAttribute && node->mAttribute->GetNode() == node && !node->HandOverAttributeWithin(left))
+                SetSceneRootOfAttribute(node->mAttribute, nullptr);
     }
     if (!root) return true;
     if (mode == eMakeRootNode && root->GetRootNode())
@@ -597,7 +594,14 @@ bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
     {
         root->AddNode(node);
         node->mSceneRoot = root;
-        SetSceneRootOfAttribute(node->mAttribute, root);
+    }
+    for (ZVyxNode* node : nodes)
+    {
+        ZVyxNodeAttribute* attribute = node->mAttribute;
+        if (attribute && attribute->GetNode() != node && attribute->GetNode()->mSceneRoot != root)
+            node->TakeOverAttribute();
+        else if (attribute && attribute->GetNode() == node)
+            SetSceneRootOfAttribute(attribute, root);
     }
     if (mode == eMakeRootNode) root->SetRootNode(this);
     return true;
@@ -609,18 +613,110 @@ ZVyxNodeAttribute* ZVyxNode::SetNodeAttribute(ZVyxNodeAttribute* attribute)
 {
     ZVyxNodeAttribute* old = mAttribute;
     if (attribute == old) return nullptr;
-    mAttribute = attribute;
-    if (old) old->DisconnectFromNode();
+    const bool kept = LeaveAttribute();
     if (attribute)
     {
-        if (ZVyxNode* other = attribute->GetNode()) other->SetNodeAttribute(nullptr);
+        // An attribute moves: it leaves every node that holds it.
+        DetachFromAllNodes(attribute);
+        mAttribute = attribute;
         attribute->ConnectToNode(this);
     }
-    const int type = attribute ? attribute->GetAttributeType() : -1;
-    const int markerType = type == ZVyxNodeAttribute::eMARKER ? GetMarkerTypeOf(attribute) : -1;
+    AttributeKindChanged();
+    return kept ? nullptr : old;
+}
+
+bool ZVyxNode::ShareNodeAttribute(ZVyxNodeAttribute* attribute)
+{
+    if (attribute && attribute == mAttribute) return true;
+    // Only what holds nothing per node is shared: a mesh's shapes have a channel in each take of
+    // their node and its links bind it to one skeleton.
+    const ZVyxMesh* mesh = attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMESH
+                               ? static_cast<const ZVyxMesh*>(attribute)
+                               : nullptr;
+    if (mAttribute || !mesh || !mesh->GetNode() || mesh->GetShapeCount() > 0 || mesh->GetLinkCount() > 0)
+        return false;
+    if (attribute->mSharers.Add(this) < 0) return false;
+    mAttribute = attribute;
+    AttributeKindChanged();
+    return true;
+}
+
+bool ZVyxNode::UnshareNodeAttribute()
+{
+    ZVyxMesh* shared = mAttribute && mAttribute->GetNodeCount() > 1 ? GetMesh() : nullptr;
+    if (!shared) return true;
+    ZVyxSdkManager* manager = shared->GetSdkManager();
+    ZVyxMesh* own = manager ? manager->CreateMesh() : nullptr;
+    if (!own) return false;
+    own->Copy(*shared);
+    SetNodeAttribute(own);
+    return true;
+}
+
+bool ZVyxNode::LeaveAttribute()
+{
+    ZVyxNodeAttribute* attribute = mAttribute;
+    if (!attribute) return false;
+    mAttribute = nullptr;
+    if (attribute->mNode != this)
+    {
+        attribute->RemoveSharer(this);
+        return true;
+    }
+    if (attribute->mSharers.GetCount() == 0)
+    {
+        attribute->DisconnectFromNode();
+        return false;
+    }
+    // The first sharer becomes the owner: the channels and the scene's registry follow it.
+    ZVyxNode* next = attribute->mSharers[0];
+    attribute->mSharers.RemoveAt(0);
+    attribute->DisconnectFromNode();
+    attribute->ConnectToNode(next);
+    return true;
+}
+
+bool ZVyxNode::HandOverAttributeWithin(ZVyxSceneRoot* root)
+{
+    ZDynamicArrayTemplate<ZVyxNode*>& sharers = mAttribute->mSharers;
+    for (int i = sharers.GetCount() - 1; i >= 0; --i)
+        if (root && sharers[i]->mSceneRoot == root)
+        {
+            sharers[i]->TakeOverAttribute();
+            return true;
+        }
+    return false;
+}
+
+void ZVyxNode::TakeOverAttribute()
+{
+    ZVyxNodeAttribute* attribute = mAttribute;
+    ZVyxNode* owner = attribute->mNode;
+    attribute->RemoveSharer(this);
+    attribute->DisconnectFromNode();
+    attribute->mSharers.Add(owner);
+    attribute->ConnectToNode(this);
+}
+
+void ZVyxNode::DetachFromAllNodes(ZVyxNodeAttribute* attribute)
+{
+    for (ZVyxNode* sharer : attribute->mSharers)
+        if (sharer->mAttribute == attribute)
+        {
+            sharer->mAttribute = nullptr;
+            sharer->AttributeKindChanged();
+        }
+    attribute->mSharers.Clear();
+    if (ZVyxNode* owner = attribute->GetNode())
+        if (owner->mAttribute == attribute) owner->SetNodeAttribute(nullptr);
+}
+
+void ZVyxNode::AttributeKindChanged()
+{
+    const int type = mAttribute ? mAttribute->GetAttributeType() : -1;
+    const int markerType = type == ZVyxNodeAttribute::eMARKER ? GetMarkerTypeOf(mAttribute) : -1;
     mMultiLayer = markerType == 2 || markerType == 3;
     mMultiTake = (type == ZVyxNodeAttribute::eLIGHT || type == ZVyxNodeAttribute::eCAMERA || markerType == 1) ? 0 : 1;
-    return old;
 }
 
 ZVyxNull* ZVyxNode::GetNull() const

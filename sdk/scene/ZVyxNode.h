@@ -119,8 +119,19 @@ public:
         ZVyxNodeTransform::ParentsChanged();
     }
 
-    // Attribute.
+    // Attribute. Setting one takes it from every node that holds it, and answers the attribute
+    // the node held, which the caller may destroy; null when that one stays with other nodes.
     ZVyxNodeAttribute* SetNodeAttribute(ZVyxNodeAttribute* attribute);
+    // Shows the mesh another node holds without copying it (instances of one geometry); the
+    // nodes keep it together until each sets another attribute or is destroyed. False, changing
+    // nothing, when this node holds an attribute or the attribute is not a mesh held by a node,
+    // or has shapes or links (they belong to one node).
+    bool ShareNodeAttribute(ZVyxNodeAttribute* attribute);
+    // Gives the node a copy of its own of a shared mesh, before it is changed for this node
+    // alone; false when the copy cannot be made (nothing changes).
+    bool UnshareNodeAttribute();
+    // Takes the attribute from every node that holds it.
+    static void DetachFromAllNodes(ZVyxNodeAttribute* attribute);
     ZVyxNodeAttribute* GetNodeAttribute() const { return mAttribute; }
     ZVyxNull* GetNull() const;
     ZVyxSkeleton* GetSkeleton() const;
@@ -301,6 +312,16 @@ private:
         int mSubIndex;
     };
 
+    // Lets go of the attribute: a sharer just leaves, an owner hands it to the first sharer.
+    // True when other nodes keep it.
+    bool LeaveAttribute();
+    // The owner of a shared attribute leaving the scene root gives it to a sharer still there;
+    // false when none is.
+    bool HandOverAttributeWithin(ZVyxSceneRoot* root);
+    // A sharer becomes the owner, and the owner a sharer.
+    void TakeOverAttribute();
+    // The display flags that follow the attribute's kind.
+    void AttributeKindChanged();
     // The node is going: every handle forgets its property before the properties go.
     void ForgetPropertyHandles();
     // The handles of the node as built, made when first asked for.

@@ -19,6 +19,17 @@ void ZVyxNodeAttribute::DisconnectFromNode()
     mNode = nullptr;
 }
 
+bool ZVyxNodeAttribute::RemoveSharer(ZVyxNode* node)
+{
+    for (int i = mSharers.GetCount() - 1; i >= 0; --i)
+        if (mSharers[i] == node)
+        {
+            mSharers.RemoveAt(i);
+            return true;
+        }
+    return false;
+}
+
 void AppendPropertiesOf(ZObject* object, ZDynamicArrayTemplate<ZProperty*>& properties)
 {
     if (!object) return;

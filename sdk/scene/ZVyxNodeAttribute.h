@@ -46,11 +46,24 @@ public:
     virtual ZString GetTypeName() const { return ZString(""); }
     virtual ZStringList GetTypeFlags() const { return ZStringList(); }
 
+    // The owner: the node the attribute was attached to, whose takes hold its channels.
     ZVyxNode* GetNode() const { return mNode; }
+    // Every node that shows the attribute: the owner, then the nodes that share it
+    // (ZVyxNode::ShareNodeAttribute).
+    int GetNodeCount() const { return mNode ? 1 + mSharers.GetCount() : 0; }
+    ZVyxNode* GetNode(int index) const
+    {
+        return index == 0 ? mNode : mNode && mSharers.IsValidIndex(index - 1) ? mSharers[index - 1] : nullptr;
+    }
     ZVyxSdkManager* GetSdkManager() const { return mManager; }
 
 private:
+    friend class ZVyxNode;
+    // Nodes leave mostly in the reverse order they came (last child first): searched from the end.
+    bool RemoveSharer(ZVyxNode* node);
+
     ZVyxNode* mNode = nullptr;
+    ZDynamicArrayTemplate<ZVyxNode*> mSharers{16};
     ZVyxSdkManager* mManager;
 };
 

@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxNodeTransformMath.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -338,10 +339,18 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
             // destination one.
             ZgeMatrixMultiply(fh, hi, f);
             ZgeMatrixMultiply(pivot, fh, old.GetConstData());
-            ZgeAffineMatrix updated;
-            ZgeMatrixCopy(updated.GetData(), pivot);
-            geometry->SetPivot(updated);
-            geometry->ApplyPivot();
+            // A mesh other nodes show is moved for this node alone, in a copy.
+            const ZgeAffineMatrix identity;
+            const bool shared =
+                geometry->GetNodeCount() > 1 && std::memcmp(pivot, identity.GetConstData(), sizeof pivot) != 0;
+            if (!shared || node->UnshareNodeAttribute())
+            {
+                geometry = static_cast<ZVyxGeometry*>(node->mAttribute);
+                ZgeAffineMatrix updated;
+                ZgeMatrixCopy(updated.GetData(), pivot);
+                geometry->SetPivot(updated);
+                geometry->ApplyPivot();
+            }
         }
         const ZgeTVector sp = Minus(of(srcOn, S.mScalingPivot), of(dstOn, D.mScalingPivot));
         if (BeyondTolerance(sp))

@@ -262,7 +262,7 @@ void ZVyxScene::ConvertDeformersToLinks()
                 auto* properties = static_cast<ZVyxClusterDeformerProperties*>(cluster->GetProperties());
                 if (ZVyxNode* associate = FirstSourceNode(properties->GetSrcModelReference()))
                     link->SetAssociateModel(associate);
-                geometry->AddLink(link);
+                if (geometry->AddLink(link) < 0) mManager->DestroyLink(link);
             }
         }
     }

@@ -394,8 +394,9 @@ bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
                 // The node's takes go now rather than with it, and the attribute's channels in
                 // them, so that detaching does not take those out one by one.
                 top->ClearTakeNodes();
+                // A mesh other nodes share stays with them.
                 top->SetNodeAttribute(nullptr);
-                if (!DestroyNodeAttribute(attribute)) result = false;
+                if (attribute->GetNodeCount() == 0 && !DestroyNodeAttribute(attribute)) result = false;
             }
         }
         pending.RemoveAt(pending.GetCount() - 1);
@@ -408,9 +409,8 @@ bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
 bool ZVyxSdkManager::DestroyNodeAttribute(ZVyxNodeAttribute* attribute)
 {
     if (!Withdraw(mAttributes, attribute, mAttributeRemovals)) return false;
-    // An attached attribute leaves its node first, so the node keeps no pointer to it.
-    if (ZVyxNode* node = attribute->GetNode())
-        if (node->GetNodeAttribute() == attribute) node->SetNodeAttribute(nullptr);
+    // An attached attribute leaves its nodes first, so that none keeps a pointer to it.
+    ZVyxNode::DetachFromAllNodes(attribute);
     delete attribute;
     return true;
 }
@@ -477,8 +477,7 @@ void ZVyxSdkManager::DestroyAllObjects()
     for (ZVyxNodeAttribute* attribute : mAttributes)
     {
         // Detached first, so that the nodes destroyed next find no freed attribute.
-        if (attribute && attribute->GetNode() && attribute->GetNode()->GetNodeAttribute() == attribute)
-            attribute->GetNode()->SetNodeAttribute(nullptr);
+        if (attribute) ZVyxNode::DetachFromAllNodes(attribute);
         delete attribute;
     }
     mAttributes.Clear();

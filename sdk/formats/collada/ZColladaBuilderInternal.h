@@ -119,9 +119,11 @@ private:
 
     // Geometry. The symbols are the materials of the "polygons" elements, in order.
     xmlNode* WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringList& symbols);
-    bool WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZStringList& symbols);
+    bool WriteMeshContent(xmlNode* meshElement, ZVyxNode* node, ZVyxMesh* mesh, const DaeText& base,
+                          ZStringList& symbols);
     // Positions (the shape's when given), layer sources and "vertices".
-    bool WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape);
+    // The node is the one written, whose geometric offset goes into the points.
+    bool WriteMeshSources(xmlNode* meshElement, ZVyxNode* node, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape);
     // The material polygon p is shown with; empty for none.
     DaeText PolygonSymbol(ZVyxMesh* mesh, int p);
     xmlNode* WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, const char* material,

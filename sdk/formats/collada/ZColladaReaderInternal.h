@@ -76,6 +76,17 @@ struct ZColladaLibraryItem
     ZHookVector<int> polygonSymbols;  // by polygon: an index into symbols, -1 for none
 };
 
+struct ZColladaMaterial;
+
+// What an instance's bind_material makes of a mesh's symbols: the material each stands for
+// (the document's, or null), the one shown, and the layer each of its textures goes to.
+struct ZColladaBinding
+{
+    ZHookVector<const ZColladaMaterial*> bound;
+    ZHookVector<ZVyxMaterial*> shown;
+    ZHookVector<ZHookVector<int>> layers;
+};
+
 // A material of the document (or an effect's look) and the textures of its diffuse colour.
 struct ZColladaMaterial
 {
@@ -211,6 +222,9 @@ struct ZColladaReadState
     std::unordered_set<ZVyxNodeAttribute*, std::hash<ZVyxNodeAttribute*>, std::equal_to<ZVyxNodeAttribute*>,
                        vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNodeAttribute*>>
         takenAttributes;
+    // The mesh made for a geometry under one binding, which the geometry's further instances
+    // under that binding share.
+    DaeIdMap<ZVyxMesh*> sharedMeshes;
     void CountMeshUses(xmlNode* sceneElement);
     // Nodes with transform elements of their own: one that shows a morph target stays.
     std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>,
@@ -269,8 +283,11 @@ struct ZColladaReadState
     bool ReadCamera(xmlNode* element, ZVyxCamera* camera = nullptr);
     bool ReadLight(xmlNode* element, ZVyxLight* light = nullptr);
     // A copy of the library object on the node, its materials bound as the instance says.
-    bool InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item);
-    bool BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const ZColladaLibraryItem& item);
+    // A controller's mesh is the node's own (its links and shapes are); a plain instance's is
+    // shared with the geometry's other instances under the same binding.
+    bool InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item, bool shareable);
+    bool ResolveBinding(xmlNode* instance, const ZColladaLibraryItem& item, ZColladaBinding& binding);
+    bool BindMaterials(ZVyxMesh* mesh, const ZColladaLibraryItem& item, const ZColladaBinding& binding);
     // The library item of an instance's url; null, with the message, when there is none.
     const ZColladaLibraryItem* FindInstanced(xmlNode* instance);
     void FixRoot(ZVyxNode* root);

@@ -506,10 +506,11 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
         {
             const ZColladaLibraryItem* item = FindInstanced(child);
             if (!item) return false;
-            // Each node gets its own copy of the library object; a node shows one attribute.
+            // Each node gets its own camera or light; a sheared node's mesh takes the shear into
+            // its points, so it is not shared. A node shows one attribute.
             if (node->GetNodeAttribute())
                 WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
-            else if (!InstanceAttribute(child, node, *item))
+            else if (!InstanceAttribute(child, node, *item, !shears.count(node)))
                 return false;
             else if (DaeIsNamed(child, "instance_geometry"))
                 geometryInstances.emplace_back(DaeText(DaeGetUrl(child).fragment.Buffer()), node);

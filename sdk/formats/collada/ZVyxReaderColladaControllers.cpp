@@ -287,7 +287,7 @@ bool ZColladaReadState::InstanceController(xmlNode* instance, ZVyxNode* node)
     }
     const ZColladaController* morph = found->second.targets.empty() ? nullptr : &found->second;
     const ZColladaLibraryItem* geometry = ControllerGeometry(found->second.source, morph);
-    if (!geometry || !InstanceAttribute(instance, node, *geometry)) return false;
+    if (!geometry || !InstanceAttribute(instance, node, *geometry, false)) return false;
     // Links need every joint's node: they are made once the scene is read.
     pendingSkins.push_back({node, &found->second, morph, id});
     return true;

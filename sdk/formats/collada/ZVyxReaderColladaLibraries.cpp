@@ -13,6 +13,8 @@
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -463,7 +465,8 @@ const ZColladaLibraryItem* ZColladaReadState::FindInstanced(xmlNode* instance)
     return nullptr;
 }
 
-bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item)
+bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item,
+                                          bool shareable)
 {
     const DaeText id(DaeGetUrl(instance).fragment.Buffer());
     instancers.emplace(id, node);
@@ -472,15 +475,29 @@ bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, con
     {
     case ZVyxNodeAttribute::eMESH:
     {
-        // The last instance of a geometry takes its library mesh; the others get copies.
+        // Instances under one binding share a mesh; the last instance of a geometry that needs
+        // one of its own takes the library mesh, the others get copies.
         if (takenAttributes.count(source))
         {
             Message("ERROR: geometry " + id + " is instanced more often than counted");
             return false;
         }
+        ZColladaBinding binding;
+        if (!ResolveBinding(instance, item, binding)) return false;
+        DaeText key = id;
+        for (size_t s = 0; s < binding.shown.size(); ++s)
+        {
+            key += ' ';
+            key += std::to_string(reinterpret_cast<uintptr_t>(binding.shown[s])).c_str();
+            for (int layer : binding.layers[s]) (key += '/') += std::to_string(layer).c_str();
+        }
         const auto left = meshUsesLeft.find(id);
+        const bool last = left != meshUsesLeft.end() && --left->second == 0;
+        node->SetShadingMode(5);
+        const auto shared = shareable ? sharedMeshes.find(key) : sharedMeshes.end();
+        if (shared != sharedMeshes.end() && node->ShareNodeAttribute(shared->second)) return true;
         ZVyxMesh* mesh = nullptr;
-        if (left != meshUsesLeft.end() && --left->second == 0)
+        if (last)
         {
             mesh = static_cast<ZVyxMesh*>(source);
             takenAttributes.insert(source);
@@ -492,8 +509,9 @@ bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, con
             mesh->Copy(*static_cast<ZVyxMesh*>(source));
         }
         node->SetNodeAttribute(mesh);
-        node->SetShadingMode(5);
-        return BindMaterials(instance, mesh, item);
+        if (!BindMaterials(mesh, item, binding)) return false;
+        if (shareable) sharedMeshes[key] = mesh;
+        return true;
     }
     case ZVyxNodeAttribute::eCAMERA:
     {
@@ -528,7 +546,7 @@ bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, con
     }
 }
 
-bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const ZColladaLibraryItem& item)
+bool ZColladaReadState::ResolveBinding(xmlNode* instance, const ZColladaLibraryItem& item, ZColladaBinding& binding)
 {
     if (item.symbols.empty()) return true;
     // symbol -> target, from technique_common/instance_material and the technique form.
@@ -555,8 +573,8 @@ bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const Z
             }
         }
     }
-    ZHookVector<const ZColladaMaterial*> bound;
-    ZHookVector<ZVyxMaterial*> chosen;
+    ZHookVector<const ZColladaMaterial*>& bound = binding.bound;
+    ZHookVector<ZVyxMaterial*>& chosen = binding.shown;
     for (const DaeText& symbol : item.symbols)
     {
         const auto target = targets.find(symbol);
@@ -592,7 +610,22 @@ bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const Z
         }
         bound.push_back(material);
         chosen.push_back(shown);
+        // The layer of the set each texture's texcoord is bound to, else the texture's place.
+        ZHookVector<int> layers;
+        for (size_t j = 0; material && j < material->textures.size(); ++j)
+        {
+            const auto set = j < material->texcoords.size() ? sets.find(symbol + " " + material->texcoords[j]) : sets.end();
+            layers.push_back(set != sets.end() ? set->second : static_cast<int>(j));
+        }
+        binding.layers.push_back(std::move(layers));
     }
+    return true;
+}
+
+bool ZColladaReadState::BindMaterials(ZVyxMesh* mesh, const ZColladaLibraryItem& item, const ZColladaBinding& binding)
+{
+    if (item.symbols.empty()) return true;
+    const ZHookVector<const ZColladaMaterial*>& bound = binding.bound;
     const size_t polygons = item.polygonSymbols.size();
     bool allSame = polygons > 0;
     for (size_t p = 1; p < polygons && allSame; ++p) allSame = item.polygonSymbols[p] == item.polygonSymbols[0];
@@ -602,7 +635,7 @@ bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const Z
     element->Clear();
     element->SetReferenceMode(eINDEX_TO_DIRECT);
     element->SetMappingMode(allSame ? eALL_SAME : eBY_POLYGON);
-    for (ZVyxMaterial* m : chosen) element->GetDirectArray().Add(m);
+    for (ZVyxMaterial* m : binding.shown) element->GetDirectArray().Add(m);
     const int indexCount = allSame ? 1 : static_cast<int>(polygons);
     if (element->GetIndexArray().SetCount(indexCount) < indexCount) return false;
     for (int p = 0; p < indexCount; ++p) element->GetIndexArray()[p] = item.polygonSymbols[p];
@@ -613,9 +646,7 @@ bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const Z
         if (!bound[s]) continue;
         for (size_t j = 0; j < bound[s]->textures.size(); ++j)
         {
-            // The layer of the set its texcoord is bound to, else the texture's place.
-            const auto set = j < bound[s]->texcoords.size() ? sets.find(item.symbols[s] + " " + bound[s]->texcoords[j]) : sets.end();
-            const int layerIndex = set != sets.end() ? set->second : static_cast<int>(j);
+            const int layerIndex = binding.layers[s][j];
             while (mesh->GetLayerCount() <= layerIndex)
                 if (mesh->CreateLayer() < 0) return false;
             ZVyxLayerElementTexture* textures = mesh->GetLayer(layerIndex)->GetOrCreateTextures();

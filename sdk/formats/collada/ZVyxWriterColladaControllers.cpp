@@ -189,7 +189,7 @@ bool ZColladaBuilder::WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const D
     xmlNode* geometry = xmlAddChild(Library(eGeometries), NewLibraryItem("geometry", shapeBase));
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
     if (!meshElement) return false;
-    if (!WriteMeshSources(meshElement, mesh, shapeBase, shape) || !WritePolygons(meshElement, mesh, shapeBase, "", nullptr, 0))
+    if (!WriteMeshSources(meshElement, mesh->GetNode(), mesh, shapeBase, shape) || !WritePolygons(meshElement, mesh, shapeBase, "", nullptr, 0))
         return false;
     mMorphTargetNodes.Add(shapeBase.c_str());
     return true;

@@ -144,7 +144,7 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     xmlNode* geometry = NewLibraryItem("geometry", base);
     if (!geometry) return nullptr;
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
-    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh))
+    if (!meshElement || !WriteMeshContent(meshElement, node, mesh, base, symbols) || !WriteTextures(mesh))
     {
         xmlFreeNode(geometry);
         return nullptr;
@@ -161,12 +161,13 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     return geometry;
 }
 
-bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape)
+bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxNode* node, ZVyxMesh* mesh, const DaeText& base,
+                                       ZVyxShape* shape)
 {
     const ZVyxGeometryBase& points = shape ? static_cast<const ZVyxGeometryBase&>(*shape) : *mesh;
     // COLLADA has no geometric offset: a node's offset is baked into its mesh's points and normals so
     // the children keep the node's own transform. A skin places its points itself and is left alone.
-    ZVyxNode* owner = mesh->GetNode();
+    ZVyxNode* owner = node;
     bool offset = false;
     ZgeAffineMatrix pointMatrix, normalMatrix;
     if (owner && mesh->GetLinkCount() == 0)
@@ -251,9 +252,10 @@ bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, con
     return true;
 }
 
-bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZStringList& symbols)
+bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxNode* node, ZVyxMesh* mesh, const DaeText& base,
+                                       ZStringList& symbols)
 {
-    if (!WriteMeshSources(meshElement, mesh, base, nullptr)) return false;
+    if (!WriteMeshSources(meshElement, node, mesh, base, nullptr)) return false;
 
     // Each polygon goes to one "polygons" element, that of the material it is shown with, in
     // the order the materials first appear.

@@ -204,7 +204,7 @@ void ZVyxWriterVyx6::WriteSurfaceGeometry(ZVyxGeometry* geometry, ZVyxWriterVyx*
 {
     if (!vyx5)
     {
-        WriteGeometry(geometry);
+        WriteGeometry(geometry->GetNode(), geometry);
         return;
     }
     // A VYX 5 surface wrote its materials, textures, links and shapes first; the count closes it.

@@ -130,14 +130,15 @@ private:
     void WriteLight();
 
     // Meshes.
-    void WriteMesh(ZVyxMesh* mesh);
+    // The node is the one written: a mesh that nodes share answers only the first by GetNode.
+    void WriteMesh(ZVyxNode* node, ZVyxMesh* mesh);
     void WriteVertices(ZVyxGeometry* geometry);
     void WritePolygonVertexIndex(ZVyxMesh* mesh);
-    void WriteGeometry(ZVyxGeometry* geometry);
-    void WriteLayerElements(ZVyxGeometry* geometry, int type, ElementMap& map);
-    void WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLayerElement* element, int typedIndex);
+    void WriteGeometry(ZVyxNode* node, ZVyxGeometry* geometry);
+    void WriteLayerElements(ZVyxNode* node, ZVyxGeometry* geometry, int type, ElementMap& map);
+    void WriteLayerElement(ZVyxNode* node, int type, ZVyxLayerElement* element, int typedIndex);
     void WriteLayers(ZVyxGeometry* geometry, ElementMap& map);
-    void WriteTranslatedIndices(const char* field, ZVyxGeometry* geometry, ZVyxLayerElement* element, bool textures);
+    void WriteTranslatedIndices(const char* field, ZVyxNode* node, ZVyxLayerElement* element, bool textures);
     int FindConnectedMaterialIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
     int FindConnectedTextureIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
 

@@ -92,12 +92,12 @@ const char* ZVyxWriterVyx6::GetBlendModeName(int mode)
     return mode >= 0 && mode <= 4 ? kNames[mode] : kNames[0];
 }
 
-void ZVyxWriterVyx6::WriteMesh(ZVyxMesh* mesh)
+void ZVyxWriterVyx6::WriteMesh(ZVyxNode* node, ZVyxMesh* mesh)
 {
     if (mesh->GetControlPointCount() == 0) return;
     WriteVertices(mesh);
     WritePolygonVertexIndex(mesh);
-    WriteGeometry(mesh);
+    WriteGeometry(node, mesh);
 }
 
 void ZVyxWriterVyx6::WriteVertices(ZVyxGeometry* geometry)
@@ -186,19 +186,19 @@ void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
     mFile->FieldWriteEnd();
 }
 
-void ZVyxWriterVyx6::WriteGeometry(ZVyxGeometry* geometry)
+void ZVyxWriterVyx6::WriteGeometry(ZVyxNode* node, ZVyxGeometry* geometry)
 {
     ElementMap map(20);
     mFile->FieldWriteNamedI("GeometryVersion", 124);
     const bool mesh = geometry->GetAttributeType() == ZVyxNodeAttribute::eMESH;
     for (int type : kRecordOrder)
-        if (mesh || type == eMATERIAL || type == eTEXTURE) WriteLayerElements(geometry, type, map);
+        if (mesh || type == eMATERIAL || type == eTEXTURE) WriteLayerElements(node, geometry, type, map);
     WriteLayers(geometry, map);
     for (int i = 0; i < geometry->GetShapeCount(); ++i)
         WriteShape(geometry, i);
 }
 
-void ZVyxWriterVyx6::WriteLayerElements(ZVyxGeometry* geometry, int type, ElementMap& map)
+void ZVyxWriterVyx6::WriteLayerElements(ZVyxNode* node, ZVyxGeometry* geometry, int type, ElementMap& map)
 {
     const int count = geometry->GetLayerCountByType(type);
     for (int n = 0; n < count; ++n)
@@ -207,11 +207,11 @@ void ZVyxWriterVyx6::WriteLayerElements(ZVyxGeometry* geometry, int type, Elemen
         ZVyxLayerElement* element = layer ? layer->GetElement(type) : nullptr;
         if (!element || !HasRecord(type, element->GetReferenceMode())) continue;
         map.Add(uintptr_t(element), uintptr_t(n));
-        WriteLayerElement(geometry, type, element, n);
+        WriteLayerElement(node, type, element, n);
     }
 }
 
-void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLayerElement* element, int typedIndex)
+void ZVyxWriterVyx6::WriteLayerElement(ZVyxNode* node, int type, ZVyxLayerElement* element, int typedIndex)
 {
     const int reference = element->GetReferenceMode();
     mFile->FieldWriteBegin(RecordName(type));
@@ -264,14 +264,14 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
         if (reference == eINDEX_TO_DIRECT) writeIndices("UVIndex");
         break;
     case eMATERIAL:
-        WriteTranslatedIndices("Materials", geometry, element, false);
+        WriteTranslatedIndices("Materials", node, element, false);
         break;
     case eTEXTURE:
     {
         ZVyxLayerElementTexture* textures = static_cast<ZVyxLayerElementTexture*>(element);
         mFile->FieldWriteNamedS("BlendMode", GetBlendModeName(textures->GetBlendMode()));
         mFile->FieldWriteNamedD("TextureAlpha", textures->GetAlpha());
-        WriteTranslatedIndices("TextureId", geometry, element, true);
+        WriteTranslatedIndices("TextureId", node, element, true);
         break;
     }
     default:
@@ -281,10 +281,8 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
     mFile->FieldWriteEnd();
 }
 
-void ZVyxWriterVyx6::WriteTranslatedIndices(const char* field, ZVyxGeometry* geometry, ZVyxLayerElement* element,
-                                            bool textures)
+void ZVyxWriterVyx6::WriteTranslatedIndices(const char* field, ZVyxNode* node, ZVyxLayerElement* element, bool textures)
 {
-    ZVyxNode* node = geometry->GetNode();
     const int count = element->GetIndexArray().GetCount();
     mFile->FieldWriteBegin(field);
     if (count > 0)

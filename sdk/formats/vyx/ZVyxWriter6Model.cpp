@@ -220,7 +220,7 @@ void ZVyxWriterVyx6::WriteNodeAttribute(ZVyxNode* node)
     }
     case ZVyxNodeAttribute::eMESH:
         if (geometry)
-            WriteMesh(static_cast<ZVyxMesh*>(attribute));
+            WriteMesh(node, static_cast<ZVyxMesh*>(attribute));
         else
             mFile->FieldWriteNamedS("TypeFlags", "Null");
         break;

@@ -246,9 +246,10 @@ const char* AsWrittenMaterialOf(ZVyxMesh* mesh)
 }
 } // namespace
 
-// The last node instancing a geometry is given the library mesh itself, the others copies made
-// before it: each node keeps its own binding, and the manager keeps no mesh beside the nodes'.
-TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
+// Nodes instancing a geometry under other bindings get a mesh each; the last is given the library
+// mesh itself, the others copies made before it, and the manager keeps no mesh beside the nodes'.
+// Under one binding they share a mesh.
+TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryShareAMeshUnderOneBinding)
 {
     const std::string looks =
         "<library_materials><material id=\"matA\"><instance_effect url=\"#fx\"/></material><material id=\"matB\">"
@@ -270,8 +271,8 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
     EXPECT_EQ(AsWrittenMeshesHeld(mManager) - before, 2);
     EXPECT_EQ(AsWrittenMeshesBelow(mRead->GetRootNode()), 2);
 
-    // The visual scene read twice (the schema allows it once): every node of each reading has a
-    // mesh of its own.
+    // The visual scene read twice (the schema allows it once): each node of the second reading
+    // shares the mesh of its twin in the first.
     std::string twice = AsWrittenDocument(looks + "<library_geometries>" + AsWrittenGeometry(AsWrittenPositions()) +
                                               "</library_geometries>",
                                           nodes);
@@ -295,8 +296,11 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryEachKeepTheirOwnMesh)
         ASSERT_NE(mesh, nullptr) << i;
         EXPECT_EQ(mesh->GetControlPointCount(), 3);
         EXPECT_STREQ(AsWrittenMaterialOf(mesh), i % 2 ? "matB" : "matA");
+        EXPECT_EQ(mesh->GetNodeCount(), 2) << i;
     }
-    EXPECT_EQ(AsWrittenMeshesHeld(mManager) - beforeTwice, 4);
+    EXPECT_EQ(mRead->GetRootNode()->GetChild(0)->GetMesh(), mRead->GetRootNode()->GetChild(2)->GetMesh());
+    EXPECT_EQ(mRead->GetRootNode()->GetChild(1)->GetMesh(), mRead->GetRootNode()->GetChild(3)->GetMesh());
+    EXPECT_EQ(AsWrittenMeshesHeld(mManager) - beforeTwice, 2);
 
     // A geometry a controller deforms stays in the library: the node that instances it last
     // bakes its shear into its own points, not into those the controller's node is given.

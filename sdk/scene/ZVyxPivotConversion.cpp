@@ -9,7 +9,6 @@
 #include "sdk/scene/ZVyxNodeTransformMath.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -57,6 +56,14 @@ void EulerXyz(double* m, const ZgeTVector& angles)
 {
     ZgeMatrixSetIdentity(m);
     ZgeEulerToMatrix(m, angles[0], angles[1], angles[2]);
+}
+
+// Of the affine part: the matrix products leave the fourth column as it was.
+bool IsIdentity(const double m[16])
+{
+    for (int i = 0; i < 15; ++i)
+        if (i % 4 != 3 && m[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
+    return true;
 }
 
 bool IsGeometry(const ZVyxNodeAttribute* attribute)
@@ -329,7 +336,7 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
         if (IsGeometry(node->mAttribute))
         {
             ZVyxGeometry* geometry = static_cast<ZVyxGeometry*>(node->mAttribute);
-            double f[16], h[16], hi[16], pivot[16], fh[16];
+            double f[16], h[16], hi[16], pivot[16] = {}, fh[16] = {};
             GeometricTransform(f, S, srcOn);
             GeometricTransform(h, D, dstOn);
             ZgeMatrixInverse(hi, h);
@@ -340,10 +347,7 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
             ZgeMatrixMultiply(fh, hi, f);
             ZgeMatrixMultiply(pivot, fh, old.GetConstData());
             // A mesh other nodes show is moved for this node alone, in a copy.
-            const ZgeAffineMatrix identity;
-            const bool shared =
-                geometry->GetNodeCount() > 1 && std::memcmp(pivot, identity.GetConstData(), sizeof pivot) != 0;
-            if (!shared || node->UnshareNodeAttribute())
+            if (geometry->GetNodeCount() < 2 || (!IsIdentity(pivot) && node->UnshareNodeAttribute()))
             {
                 geometry = static_cast<ZVyxGeometry*>(node->mAttribute);
                 ZgeAffineMatrix updated;
@@ -471,10 +475,16 @@ void ZVyxNode::ConvertPivotTranslations(int targetSet, double frameRate, bool re
             EulerXyz(post, of(S, S.mPostRotation));
             Transpose33(inverse, post);
             move = RotateVector(move, inverse);
-            ZgeAffineMatrix pivot;
-            geometry->GetPivot(pivot);
-            for (int i = 0; i < 3; ++i) pivot.GetData()[12 + i] += move[i];
-            geometry->SetPivot(pivot);
+            // A mesh other nodes show takes this node's pivot in a copy.
+            if (move[0] != 0.0 || move[1] != 0.0 || move[2] != 0.0)
+                if (geometry->GetNodeCount() < 2 || node->UnshareNodeAttribute())
+                {
+                    geometry = static_cast<ZVyxGeometry*>(node->mAttribute);
+                    ZgeAffineMatrix pivot;
+                    geometry->GetPivot(pivot);
+                    for (int i = 0; i < 3; ++i) pivot.GetData()[12 + i] += move[i];
+                    geometry->SetPivot(pivot);
+                }
         }
         ZFCurveFilterMatrixConverter converter;
         bool changed = false;

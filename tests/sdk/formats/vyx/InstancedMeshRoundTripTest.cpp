@@ -18,6 +18,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "tests/sdk/formats/collada/ColladaTestSupport.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -48,14 +49,16 @@ struct InstancedMatrix
             for (int j = 0; j < 4; ++j)
             {
                 r.m[i][j] = 0;
-                for (int k = 0; k < 4; ++k) r.m[i][j] += m[i][k] * o.m[k][j];
+                for (int k = 0; k < 4; ++k)
+                    r.m[i][j] += m[i][k] * o.m[k][j];
             }
         return r;
     }
     ZgeTVector Apply(const ZgeTVector& p) const
     {
         ZgeTVector r(0, 0, 0, 0);
-        for (int i = 0; i < 3; ++i) r[i] = m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2] + m[i][3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2] + m[i][3];
         return r;
     }
 };
@@ -91,8 +94,9 @@ InstancedMatrix InstancedRotate(int axis, double degrees)
     return r;
 }
 
-// The geometry: a square pyramid, one normal per face, every polygon of the symbol "surf".
-const ZgeTVector kInstancedPoints[5] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {0, 0, 1, 0}, {0.5, 1, 0.5, 0}};
+// The geometry's points: a square pyramid (kInstancedHead holds them too).
+const ZgeTVector kInstancedPoints[5] = {
+    {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {0, 0, 1, 0}, {0.5, 1, 0.5, 0}};
 
 // The instancing nodes in document order; a parent comes before its children.
 struct InstancedNode
@@ -102,7 +106,18 @@ struct InstancedNode
     std::string transform;
     InstancedMatrix local; // the transform worked by hand
     const char* material;  // bound to "surf"
+    bool offset = false;   // given the geometric offset below once read
 };
+
+// A geometric offset (move, turn about X, stretch along Z) that moves a node's mesh alone, as
+// COLLADA cannot say it: set on the second instance of a material, so that a writer placing a
+// mesh by its first node's offset misses it.
+const ZgeTVector kInstancedOffset[3] = {{0, 0, 1, 1}, {90, 0, 0, 1}, {1, 1, 3, 1}};
+
+InstancedMatrix InstancedOffsetMatrix()
+{
+    return InstancedTranslate(0, 0, 1) * InstancedRotate(0, 90) * InstancedScale(1, 1, 3);
+}
 
 const std::vector<InstancedNode>& InstancedNodes()
 {
@@ -110,12 +125,13 @@ const std::vector<InstancedNode>& InstancedNodes()
         {"Lone", nullptr, "<translate>1 2 3</translate><rotate>0 0 1 90</rotate><scale>1 2 3</scale>",
          InstancedTranslate(1, 2, 3) * InstancedRotate(2, 90) * InstancedScale(1, 2, 3), "Paint"},
         {"Parent", nullptr, "<translate>-4 0 2</translate><rotate>0 1 0 30</rotate><scale>2 2 2</scale>",
-         InstancedTranslate(-4, 0, 2) * InstancedRotate(1, 30) * InstancedScale(2, 2, 2), "Paint"},
+         InstancedTranslate(-4, 0, 2) * InstancedRotate(1, 30) * InstancedScale(2, 2, 2), "Paint", true},
         {"Child", "Parent", "<translate>0 3 0</translate><rotate>1 0 0 -45</rotate>",
          InstancedTranslate(0, 3, 0) * InstancedRotate(0, -45), "Chrome"},
         // Sheared along X by Y: the reader puts the shear into the points of this leaf's mesh.
         {"Skew", nullptr, "<matrix>1 0.5 0 6 0 1 0 0 0 0 1 -2 0 0 0 1</matrix>",
-         [] {
+         []
+         {
              InstancedMatrix r = InstancedTranslate(6, 0, -2);
              r.m[0][1] = 0.5;
              return r;
@@ -127,59 +143,56 @@ const std::vector<InstancedNode>& InstancedNodes()
 
 std::string InstancedNodeXml(const InstancedNode& node)
 {
-    std::string xml = std::string("<node id=\"") + node.name + "\" name=\"" + node.name + "\">" + node.transform +
-                      "<instance_geometry url=\"#pyramid\"><bind_material><technique_common><instance_material "
-                      "symbol=\"surf\" target=\"#" +
-                      node.material + "\"/></technique_common></bind_material></instance_geometry>";
+    std::string xml =
+        std::string("<node id=\"") + node.name + "\" name=\"" + node.name + "\">" + node.transform +
+        "<instance_geometry url=\"#pyramid\"><bind_material><technique_common><instance_material "
+        "symbol=\"surf\" target=\"#" +
+        node.material + "\"/></technique_common></bind_material></instance_geometry>";
     for (const InstancedNode& child : InstancedNodes())
         if (child.parent && std::strcmp(child.parent, node.name) == 0) xml += InstancedNodeXml(child);
     return xml + "</node>";
 }
 
+// The document around the nodes: materials "Paint" and "Chrome", and the geometry "pyramid" of
+// kInstancedPoints, one normal per face, every polygon of the symbol "surf".
+constexpr char kInstancedHead[] = R"(<?xml version="1.0"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified><unit meter="0.01"/><up_axis>Y_UP</up_axis></asset>
+<library_effects>
+<effect id="PaintFx"><profile_COMMON><technique sid="t"><lambert><diffuse><color>0.8 0.1 0.1 1</color></diffuse></lambert></technique></profile_COMMON></effect>
+<effect id="ChromeFx"><profile_COMMON><technique sid="t"><phong><diffuse><color>0.6 0.6 0.7 1</color></diffuse></phong></technique></profile_COMMON></effect>
+</library_effects>
+<library_materials>
+<material id="Paint" name="Paint"><instance_effect url="#PaintFx"/></material>
+<material id="Chrome" name="Chrome"><instance_effect url="#ChromeFx"/></material>
+</library_materials>
+<library_geometries><geometry id="pyramid" name="pyramid"><mesh>
+<source id="pos"><float_array id="posa" count="15">0 0 0 1 0 0 1 0 1 0 0 1 0.5 1 0.5</float_array><technique_common><accessor source="#posa" count="5" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+<source id="nrm"><float_array id="nrma" count="15">0 -1 0 0 0.4472136 -0.8944272 0.8944272 0.4472136 0 0 0.4472136 0.8944272 -0.8944272 0.4472136 0</float_array><technique_common><accessor source="#nrma" count="5" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+<vertices id="verts"><input semantic="POSITION" source="#pos"/></vertices>
+<polylist count="5" material="surf"><input semantic="VERTEX" source="#verts" offset="0"/><input semantic="NORMAL" source="#nrm" offset="1"/><vcount>4 3 3 3 3</vcount>
+<p>0 0 1 0 2 0 3 0  0 1 4 1 1 1  1 2 4 2 2 2  2 3 4 3 3 3  3 4 4 4 0 4</p></polylist>
+</mesh></geometry></library_geometries>
+<library_visual_scenes><visual_scene id="vs">
+)";
+constexpr char kInstancedTail[] = R"(
+</visual_scene></library_visual_scenes><scene><instance_visual_scene url="#vs"/></scene></COLLADA>
+)";
+
 std::string InstancedDocument()
 {
-    std::ostringstream points, normals;
-    for (const ZgeTVector& p : kInstancedPoints) points << p[0] << " " << p[1] << " " << p[2] << " ";
-    // Base (down), then the four sides; each face's corners name its normal.
-    const double r = 1 / std::sqrt(1.25);
-    normals << "0 -1 0 0 " << 0.5 * r << " " << -r << " " << r << " " << 0.5 * r << " 0 0 " << 0.5 * r << " " << r << " "
-            << -r << " " << 0.5 * r << " 0";
-    const std::string effects = "<library_effects><effect id=\"PaintFx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse>"
-                                "<color>0.8 0.1 0.1 1</color></diffuse></lambert></technique></profile_COMMON></effect>"
-                                "<effect id=\"ChromeFx\"><profile_COMMON><technique sid=\"t\"><phong><diffuse><color>0.6 0.6 "
-                                "0.7 1</color></diffuse></phong></technique></profile_COMMON></effect></library_effects>";
-    const std::string materials = "<library_materials><material id=\"Paint\" name=\"Paint\"><instance_effect url=\"#PaintFx\"/>"
-                                  "</material><material id=\"Chrome\" name=\"Chrome\"><instance_effect url=\"#ChromeFx\"/>"
-                                  "</material></library_materials>";
-    const auto accessor = [](const char* array, int count) {
-        return std::string("<technique_common><accessor source=\"#") + array + "\" count=\"" + std::to_string(count) +
-               "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
-               "type=\"float\"/></accessor></technique_common>";
-    };
-    const std::string geometry =
-        "<library_geometries><geometry id=\"pyramid\" name=\"pyramid\"><mesh><source id=\"pos\"><float_array id=\"posa\" "
-        "count=\"15\">" +
-        points.str() + "</float_array>" + accessor("posa", 5) + "</source><source id=\"nrm\"><float_array id=\"nrma\" count=\"15\">" +
-        normals.str() + "</float_array>" + accessor("nrma", 5) +
-        "</source><vertices id=\"verts\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>"
-        "<polylist count=\"5\" material=\"surf\"><input semantic=\"VERTEX\" source=\"#verts\" offset=\"0\"/>"
-        "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><vcount>4 3 3 3 3</vcount>"
-        "<p>0 0 1 0 2 0 3 0 0 1 4 1 1 1 1 2 4 2 2 2 2 3 4 3 3 3 3 4 4 4 0 4</p></polylist></mesh></geometry></library_geometries>";
     std::string nodes;
     for (const InstancedNode& node : InstancedNodes())
         if (!node.parent) nodes += InstancedNodeXml(node);
-    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"><asset>"
-           "<created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified><unit meter=\"0.01\"/>"
-           "<up_axis>Y_UP</up_axis></asset>" +
-           effects + materials + geometry + "<library_visual_scenes><visual_scene id=\"vs\">" + nodes +
-           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+    return kInstancedHead + nodes + kInstancedTail;
 }
 
 // The node's world matrix at time 0, its geometric offset (which moves the mesh alone) included.
 ZgeAffineMatrix InstancedWorld(ZVyxNode* node)
 {
-    return node->GetGlobalFromDefaultTake(0) *
-           ZgeAffineMatrix(node->GetGeometricTranslation(0), node->GetGeometricRotation(0), node->GetGeometricScaling(0));
+    return node->GetGlobalFromDefaultTake(0) * ZgeAffineMatrix(node->GetGeometricTranslation(0),
+                                                               node->GetGeometricRotation(0),
+                                                               node->GetGeometricScaling(0));
 }
 
 // What one instance shows: its mesh's points in the world, and the names of the materials its
@@ -201,20 +214,26 @@ InstancedLook InstancedLookOf(ZVyxNode* node)
     if (!mesh) return look;
     look.mesh = mesh;
     const ZgeAffineMatrix g = InstancedWorld(node);
-    for (int i = 0; i < mesh->GetControlPointCount(); ++i) look.world.push_back(g.TransformPoint(mesh->GetControlPoints()[i]));
-    if (ZVyxLayerElementNormal* normals = mesh->GetLayerCount() > 0 ? mesh->GetLayer(0)->GetNormals() : nullptr)
-        for (int i = 0; i < normals->GetDirectArray().GetCount(); ++i) look.normals.push_back(normals->GetDirectArray()[i]);
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+        look.world.push_back(g.TransformPoint(mesh->GetControlPoints()[i]));
+    if (ZVyxLayerElementNormal* normals =
+            mesh->GetLayerCount() > 0 ? mesh->GetLayer(0)->GetNormals() : nullptr)
+        for (int i = 0; i < normals->GetDirectArray().GetCount(); ++i)
+            look.normals.push_back(normals->GetDirectArray()[i]);
     for (int p = 0; p < mesh->GetPolygonCount(); ++p)
     {
-        for (int k = 0; k < mesh->GetPolygonSize(p); ++k) look.corners.push_back(mesh->GetPolygonVertex(p, k));
+        for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+            look.corners.push_back(mesh->GetPolygonVertex(p, k));
         look.corners.push_back(-1);
     }
     std::set<std::string> names, colours;
-    if (ZVyxLayerElementMaterial* element = mesh->GetLayerCount() > 0 ? mesh->GetLayer(0)->GetMaterials() : nullptr)
+    if (ZVyxLayerElementMaterial* element =
+            mesh->GetLayerCount() > 0 ? mesh->GetLayer(0)->GetMaterials() : nullptr)
         for (int p = 0; p < mesh->GetPolygonCount(); ++p)
         {
             const int at = element->GetMappingMode() == eALL_SAME ? 0 : p;
-            const int index = element->GetReferenceMode() == eDIRECT ? at : element->GetIndexArray().GetAt(at);
+            const int index =
+                element->GetReferenceMode() == eDIRECT ? at : element->GetIndexArray().GetAt(at);
             if (ZVyxMaterial* material = element->GetDirectArray().GetAt(index))
             {
                 names.insert(material->GetNameWithoutPrefix().Buffer());
@@ -224,8 +243,10 @@ InstancedLook InstancedLookOf(ZVyxNode* node)
                 colours.insert(text);
             }
         }
-    for (const std::string& name : names) look.materials += (look.materials.empty() ? "" : ",") + name;
-    for (const std::string& colour : colours) look.colours += (look.colours.empty() ? "" : ",") + colour;
+    for (const std::string& name : names)
+        look.materials += (look.materials.empty() ? "" : ",") + name;
+    for (const std::string& colour : colours)
+        look.colours += (look.colours.empty() ? "" : ",") + colour;
     return look;
 }
 
@@ -233,12 +254,14 @@ InstancedLook InstancedLookOf(ZVyxNode* node)
 void InstancedLooks(ZVyxNode* node, std::map<std::string, InstancedLook>& out)
 {
     if (node->GetMesh()) out[node->GetNameWithoutPrefix().Buffer()] = InstancedLookOf(node);
-    for (int i = 0; i < node->GetChildCount(); ++i) InstancedLooks(node->GetChild(i), out);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        InstancedLooks(node->GetChild(i), out);
 }
 
 bool InstancedNear(const ZgeTVector& a, const ZgeTVector& b, double tolerance)
 {
-    return std::fabs(a[0] - b[0]) <= tolerance && std::fabs(a[1] - b[1]) <= tolerance && std::fabs(a[2] - b[2]) <= tolerance;
+    return std::fabs(a[0] - b[0]) <= tolerance && std::fabs(a[1] - b[1]) <= tolerance &&
+           std::fabs(a[2] - b[2]) <= tolerance;
 }
 
 std::string InstancedText(const ZgeTVector& p)
@@ -250,8 +273,8 @@ std::string InstancedText(const ZgeTVector& p)
 
 // The points in their order, or, for a format that welds, splits or reorders them, as sets:
 // every point read lies on one expected and every expected one is read.
-void ExpectInstancedPoints(const std::vector<ZgeTVector>& read, const std::vector<ZgeTVector>& expected, double tolerance,
-                           bool inOrder)
+void ExpectInstancedPoints(const std::vector<ZgeTVector>& read, const std::vector<ZgeTVector>& expected,
+                           double tolerance, bool inOrder)
 {
     if (inOrder)
     {
@@ -261,11 +284,14 @@ void ExpectInstancedPoints(const std::vector<ZgeTVector>& read, const std::vecto
                 << "point " << i << " " << InstancedText(read[i]) << " where " << InstancedText(expected[i]);
         return;
     }
-    const auto covers = [&](const std::vector<ZgeTVector>& from, const std::vector<ZgeTVector>& to, const char* what) {
+    const auto covers =
+        [&](const std::vector<ZgeTVector>& from, const std::vector<ZgeTVector>& to, const char* what)
+    {
         for (const ZgeTVector& p : from)
         {
             bool found = false;
-            for (const ZgeTVector& q : to) found = found || InstancedNear(p, q, tolerance);
+            for (const ZgeTVector& q : to)
+                found = found || InstancedNear(p, q, tolerance);
             EXPECT_TRUE(found) << what << " " << InstancedText(p);
         }
     };
@@ -280,6 +306,7 @@ struct InstancedRow
     double tolerance;     // world units: the precision the file keeps
     bool inOrder;         // the points come back one per control point, in order
     bool materialNames;   // the polygons' materials come back by name (else only as distinct colours)
+    bool offsets;         // a node's geometric offset comes back (kept, or baked into its points)
     const char* password; // for the enciphered row
     void (*readOptions)(ZStreamOptions*); // changes the reader's defaults; null keeps them
     const char* carries;
@@ -294,15 +321,16 @@ void InstancedDxfAtTheTop(ZStreamOptions* options)
 
 // clang-format off
 const InstancedRow kInstancedRows[] = {
-    {"vyx-binary",     1e-9, true,  true,  nullptr, nullptr, "the hierarchy and transforms; each mesh with its points as doubles"},
-    {"vyx-ascii",      1e-9, true,  true,  nullptr, nullptr, "as binary, numbers printed in full"},
-    {"vyx-enciphered", 1e-9, true,  true,  "Inst#1", nullptr, "as binary, enciphered"},
-    {"vyx5-binary",    1e-9, true,  true,  nullptr, nullptr, "the hierarchy and transforms, read back by the version-5 reader"},
-    {"vyx5-ascii",     1e-9, true,  true,  nullptr, nullptr, "as VYX 5 binary, numbers printed"},
-    {"dae",            1e-6, true,  true,  nullptr, nullptr, "nodes by name with their transforms; one geometry per mesh; materials by name"},
-    {"obj",            1e-6, false, true,  nullptr, nullptr, "no hierarchy: a group per node under <file>_root, points in world space to 6 decimals, materials by name"},
-    {"dxf",            1e-6, false, false, nullptr, &InstancedDxfAtTheTop, "no hierarchy: a layer per node, triangles in world space to 6 decimals; materials as colours only"},
-    {"tsq",            1e-5, false, true,  nullptr, nullptr, "the hierarchy; names of 7 characters, points as floats in file units, split by smoothing; materials by name"},
+    //  id               tolerance inOrder names  offsets password  read options
+    {"vyx-binary",     1e-9, true,  true,  true,  nullptr,  nullptr, "the hierarchy, transforms and geometric offsets; points as doubles"},
+    {"vyx-ascii",      1e-9, true,  true,  true,  nullptr,  nullptr, "as binary, numbers printed in full"},
+    {"vyx-enciphered", 1e-9, true,  true,  true,  "Inst#1", nullptr, "as binary, enciphered"},
+    {"vyx5-binary",    1e-9, true,  true,  false, nullptr,  nullptr, "the hierarchy and transforms, read by the version-5 reader; no geometric offset (neither kept nor baked)"},
+    {"vyx5-ascii",     1e-9, true,  true,  false, nullptr,  nullptr, "as VYX 5 binary, numbers printed in full"},
+    {"dae",            1e-6, true,  true,  true,  nullptr,  nullptr, "nodes by name with their transforms, a geometric offset baked into the points; materials by name"},
+    {"obj",            1e-6, false, true,  true,  nullptr,  nullptr, "no hierarchy: a group per node under <file>_root, points in world space to 6 decimals; materials by name"},
+    {"dxf",            1e-6, false, false, true,  nullptr,  &InstancedDxfAtTheTop, "no hierarchy: a layer per node, triangles in world space to 6 decimals; materials as colours only"},
+    {"tsq",            1e-5, false, true,  true,  nullptr,  nullptr, "the hierarchy; names of 7 characters, points as floats, split by smoothing; materials by name"},
 };
 // clang-format on
 
@@ -315,7 +343,8 @@ const ZVyxFormatDescriptor* InstancedWriter(const char* id, int& row)
 }
 
 // Empty on success, else the front end's status.
-std::string InstancedExport(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path, const InstancedRow& row)
+std::string InstancedExport(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path,
+                            const InstancedRow& row)
 {
     int at = 0;
     if (!InstancedWriter(row.id, at)) return "no writer row";
@@ -323,12 +352,13 @@ std::string InstancedExport(ZVyxSdkManager* manager, ZVyxScene* scene, const std
     if (row.password) exporter.SetPassword(row.password);
     if (!exporter.Initialize(path.c_str())) return "export: not initialised";
     exporter.SetFileFormat(at);
-    if (!exporter.Export(scene)) return std::string("export: ") + (exporter.GetStatusText() ? exporter.GetStatusText() : "?");
+    if (!exporter.Export(scene))
+        return std::string("export: ") + (exporter.GetStatusText() ? exporter.GetStatusText() : "?");
     return "";
 }
 
-std::string InstancedImport(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path, const char* password,
-                            void (*readOptions)(ZStreamOptions*) = nullptr)
+std::string InstancedImport(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path,
+                            const char* password, void (*readOptions)(ZStreamOptions*) = nullptr)
 {
     ZVyxImporter importer(manager);
     if (password) importer.SetPassword(password);
@@ -347,7 +377,8 @@ protected:
     void SetUp() override
     {
         RegisterStandardFormats();
-        for (void (*registerFormat)() : {&RegisterColladaFormat, &RegisterObjFormat, &RegisterDxfFormat, &RegisterTsqFormat})
+        for (void (*registerFormat)() :
+             {&RegisterColladaFormat, &RegisterObjFormat, &RegisterDxfFormat, &RegisterTsqFormat})
             registerFormat();
         mManager = ZVyxSdkManager::Create();
     }
@@ -364,8 +395,19 @@ TEST_F(InstancedMeshRoundTrip, EveryMeshWriterKeepsEachInstanceInPlaceAndTheScen
 {
     const std::string source = mHome.Path() + "/instances.dae";
     vyxtest::Spill(source, InstancedDocument());
+    if (vyxtest::HaveColladaSchema())
+    {
+        EXPECT_EQ(vyxtest::ColladaSchemaErrorsOfFile(source), "");
+    }
     ZVyxScene* scene = mManager->CreateScene();
     ASSERT_EQ(InstancedImport(mManager, scene, source, nullptr), "");
+    for (const InstancedNode& node : InstancedNodes())
+        if (ZVyxNode* found = node.offset ? scene->GetRootNode()->FindChild(node.name, true) : nullptr)
+        {
+            found->SetGeometricTranslation(0, kInstancedOffset[0]);
+            found->SetGeometricRotation(0, kInstancedOffset[1]);
+            found->SetGeometricScaling(0, kInstancedOffset[2]);
+        }
 
     // The scene read: each instance where the document places it, with the material it binds.
     std::map<std::string, InstancedLook> read;
@@ -379,7 +421,10 @@ TEST_F(InstancedMeshRoundTrip, EveryMeshWriterKeepsEachInstanceInPlaceAndTheScen
         ASSERT_EQ(read.count(node.name), 1u);
         const InstancedLook& look = read[node.name];
         std::vector<ZgeTVector> expected;
-        for (const ZgeTVector& p : kInstancedPoints) expected.push_back(worlds[node.name].Apply(p));
+        const InstancedMatrix placed =
+            node.offset ? worlds[node.name] * InstancedOffsetMatrix() : worlds[node.name];
+        for (const ZgeTVector& p : kInstancedPoints)
+            expected.push_back(placed.Apply(p));
         ExpectInstancedPoints(look.world, expected, 1e-6, true);
         EXPECT_EQ(look.materials, node.material);
         EXPECT_FALSE(look.normals.empty());
@@ -408,7 +453,8 @@ TEST_F(InstancedMeshRoundTrip, EveryMeshWriterKeepsEachInstanceInPlaceAndTheScen
             ASSERT_NE(found, nullptr) << row.carries;
             const InstancedLook& look = looks[node.name] = InstancedLookOf(found);
             ASSERT_NE(look.mesh, nullptr);
-            ExpectInstancedPoints(look.world, read[node.name].world, row.tolerance, row.inOrder);
+            if (row.offsets || !node.offset)
+                ExpectInstancedPoints(look.world, read[node.name].world, row.tolerance, row.inOrder);
             if (row.materialNames)
             {
                 EXPECT_EQ(look.materials, node.material) << row.carries;
@@ -417,12 +463,14 @@ TEST_F(InstancedMeshRoundTrip, EveryMeshWriterKeepsEachInstanceInPlaceAndTheScen
         // Instances of one material show one colour, of two materials two, whatever names the
         // format keeps.
         for (const InstancedNode& a : InstancedNodes())
+        {
+            EXPECT_FALSE(looks[a.name].colours.empty()) << a.name;
             for (const InstancedNode& b : InstancedNodes())
-            {
-                EXPECT_FALSE(looks[a.name].colours.empty()) << a.name;
-                EXPECT_EQ(looks[a.name].colours == looks[b.name].colours, std::strcmp(a.material, b.material) == 0)
-                    << a.name << " " << looks[a.name].colours << ", " << b.name << " " << looks[b.name].colours;
-            }
+                EXPECT_EQ(looks[a.name].colours == looks[b.name].colours,
+                          std::strcmp(a.material, b.material) == 0)
+                    << a.name << " " << looks[a.name].colours << ", " << b.name << " "
+                    << looks[b.name].colours;
+        }
         backManager->Destroy();
         ++rows;
     }

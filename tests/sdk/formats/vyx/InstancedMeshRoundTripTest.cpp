@@ -1,9 +1,8 @@
-// One COLLADA geometry instanced by several nodes (moved, turned, scaled, nested, bound to two
-// materials, one of them sheared) read, written by every exporter row that carries meshes and
-// read back: each instance lies where it stood in the world and shows its own material, and the
-// scene written is left as it was. A writer that reaches an instance through its mesh (the mesh's
-// node) or changes the mesh in place while writing one instance breaks every other instance of a
-// mesh the instances share.
+// One COLLADA geometry instanced by several nodes (moved, turned, scaled, nested, one sheared;
+// bound to two materials) read, written by every exporter row that carries meshes and read back: each
+// instance lies where it stood in the world and shows its own material, and the scene written is left as it
+// was. A writer that reaches an instance through its mesh (the mesh's node) or changes the mesh in place
+// while writing one instance breaks every other instance of a mesh the instances share.
 #include "sdk/formats/collada/ZColladaFormat.h"
 #include "sdk/formats/dxf/ZDxfFormat.h"
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"

@@ -429,6 +429,13 @@ TEST_F(InstancedMeshRoundTrip, EveryMeshWriterKeepsEachInstanceInPlaceAndTheScen
         EXPECT_FALSE(look.normals.empty());
         EXPECT_EQ(look.corners.size(), 21u); // 16 corners, 5 polygons
     }
+    // Instances under one binding show one mesh; another binding, or a shear baked into the
+    // points, makes a mesh of its own.
+    EXPECT_EQ(read["Lone"].mesh, read["Parent"].mesh);
+    EXPECT_EQ(read["Lone"].mesh->GetNodeCount(), 2);
+    EXPECT_NE(read["Child"].mesh, read["Lone"].mesh);
+    EXPECT_NE(read["Skew"].mesh, read["Child"].mesh);
+    EXPECT_NE(read["Skew"].mesh, read["Lone"].mesh);
 
     int rows = 0;
     for (const InstancedRow& row : kInstancedRows)

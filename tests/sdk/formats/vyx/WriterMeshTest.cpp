@@ -383,6 +383,29 @@ TEST_F(WriterMeshTest, MaterialAndTextureIndicesTranslateToTheNodesConnections)
     EXPECT_NE(Record().find("            Materials: 0,1,-1,2,7\n"), std::string::npos);
 }
 
+// Nodes sharing a mesh have connections of their own: each node's indices follow its own order.
+TEST_F(WriterMeshTest, ASharedMeshIsWrittenThroughEachNodesConnections)
+{
+    Points(3);
+    Polygon({0, 1, 2});
+    ZVyxMaterial* red = mManager->CreateMaterial("Red");
+    ZVyxMaterial* blue = mManager->CreateMaterial("Blue");
+    ZVyxNode* copy = AddNode(mScene->GetRootNode(), "Copy");
+    ASSERT_TRUE(copy->ShareNodeAttribute(mMesh));
+    ASSERT_TRUE(mNode->GetPropertyHandler()->ConnectSrc(blue->GetPropertyHandler(), 0));
+    ASSERT_TRUE(mNode->GetPropertyHandler()->ConnectSrc(red->GetPropertyHandler(), 0));
+    ASSERT_TRUE(copy->GetPropertyHandler()->ConnectSrc(red->GetPropertyHandler(), 0));
+    ASSERT_TRUE(copy->GetPropertyHandler()->ConnectSrc(blue->GetPropertyHandler(), 0));
+    ZVyxLayerElementMaterial* materials = Layer(0)->GetOrCreateMaterials();
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->SetMappingMode(eALL_SAME);
+    materials->GetDirectArray().Add(red);
+    materials->GetIndexArray().Add(0);
+    const std::string file = Write();
+    EXPECT_NE(Block(file, "Model: \"Model::Cube\"").find("            Materials: 1\n"), std::string::npos);
+    EXPECT_NE(Block(file, "Model: \"Model::Copy\"").find("            Materials: 0\n"), std::string::npos);
+}
+
 TEST_F(WriterMeshTest, EnumerationNamesFallBackToTheFirst)
 {
     EXPECT_STREQ(ZVyxWriterVyx6::GetMappingName(4), "AllSame");

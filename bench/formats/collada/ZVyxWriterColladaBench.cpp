@@ -4,9 +4,10 @@
 // "peakMB" is how far a child process's peak resident size rose while writing once.
 // Import speed of the reader against its limits: that mesh read back in under 5 s, and 10,000
 // nodes instancing 10,000 geometries read in under 3 s. Nodes instancing one geometry (1k, 10k
-// and 100k nodes) and nodes instancing a geometry each (200, 2k and 20k) show how a read grows
-// with what the file holds, each beside the same nodes instancing nothing read in the same run:
-// the instances' time a node over that floor against 10 us, and the SDK memory each held.
+// and 100k nodes, of a triangle and of 2,000) and nodes instancing a geometry each (200, 2k and
+// 20k) show how a read grows with what the file holds, each beside the same nodes instancing
+// nothing read in the same run: the instances' time a node over that floor against 10 us, and
+// the SDK memory each held (nodes of one geometry share its mesh: at most 1 KB a node over it).
 // Scratch files go to a folder in $TMPDIR (or /tmp), removed when the run ends.
 #include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"
@@ -260,21 +261,30 @@ void Read10kInstances(benchmark::State& state)
     MeasureRead(state, path, 3.0);
 }
 // A document of one triangle geometry "g" and `nodes` nodes, each instancing g (or, for the
-// floor, instancing nothing), or each instancing a geometry of its own.
+// floor, instancing nothing), or each instancing a geometry of its own. The shared geometry may
+// be a strip of more triangles.
 enum class NodeForm
 {
     eAlone,
     eOneGeometry,
     eOwnGeometry
 };
-std::string NodesDocument(int nodes, NodeForm form)
+std::string NodesDocument(int nodes, NodeForm form, int triangles = 1)
 {
-    auto geometry = [](const std::string& id) {
+    auto geometry = [triangles](const std::string& id) {
+        // Triangle k joins points k, k+1 and k+2 of a zigzag strip.
+        std::string points, corners;
+        for (int k = 0; k < triangles + 2; ++k)
+            points += std::to_string(k / 2) + " " + std::to_string(k % 2) + " 0 ";
+        for (int k = 0; k < triangles; ++k)
+            corners += std::to_string(k) + " " + std::to_string(k + 1) + " " + std::to_string(k + 2) + " ";
         return "<geometry id=\"g" + id + "\"><mesh><source id=\"p" + id + "\"><float_array id=\"a" + id +
-               "\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source=\"#a" + id +
-               "\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"v" + id +
-               "\"><input semantic=\"POSITION\" source=\"#p" + id + "\"/></vertices><triangles count=\"1\"><input "
-               "semantic=\"VERTEX\" source=\"#v" + id + "\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>\n";
+               "\" count=\"" + std::to_string(3 * (triangles + 2)) + "\">" + points +
+               "</float_array><technique_common><accessor source=\"#a" + id + "\" count=\"" +
+               std::to_string(triangles + 2) + "\" stride=\"3\"/></technique_common></source><vertices id=\"v" + id +
+               "\"><input semantic=\"POSITION\" source=\"#p" + id + "\"/></vertices><triangles count=\"" +
+               std::to_string(triangles) + "\"><input semantic=\"VERTEX\" source=\"#v" + id + "\" offset=\"0\"/><p>" +
+               corners + "</p></triangles></mesh></geometry>\n";
     };
     std::string text = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
                        "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries>";
@@ -301,11 +311,11 @@ struct NodesRead
     long long fileBytes = 0;
 };
 
-NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int runs)
+NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int runs, int triangles = 1)
 {
     NodesRead result;
     const std::string path = Folder() + "/" + name + "-" + std::to_string(nodes) + ".dae";
-    const std::string text = NodesDocument(nodes, form);
+    const std::string text = NodesDocument(nodes, form, triangles);
     FILE* f = fopen(path.c_str(), "wb");
     const bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) fclose(f);
@@ -336,15 +346,15 @@ NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int ru
 // 10 us a node, the limit of nodes of one geometry as it stood, which the floor alone exceeds
 // where making a node costs more than that.
 void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const char* name, double overFloorUs,
-                                double wholeUs = 0.0)
+                                double wholeUs = 0.0, int triangles = 1)
 {
     const int nodes = static_cast<int>(state.range(0));
     const int runs = nodes >= 100000 ? 1 : 3;
     NodesRead read, floor;
     for (auto _ : state)
     {
-        read = MeasureNodes(nodes, form, name, runs);
-        floor = MeasureNodes(nodes, NodeForm::eAlone, "alone", runs);
+        read = MeasureNodes(nodes, form, name, runs, triangles);
+        floor = MeasureNodes(nodes, NodeForm::eAlone, "alone", runs, triangles);
     }
     if (read.fileBytes == 0 || floor.fileBytes == 0)
     {
@@ -368,6 +378,17 @@ void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const ch
 void ReadNodesOfOneGeometry(benchmark::State& state)
 {
     ReadNodesAgainstTheirFloor(state, NodeForm::eOneGeometry, "one-geometry", 10.0);
+}
+
+// 1k, 10k and 100k nodes of one geometry of 2,000 triangles (a mesh of about 100 KB): the nodes
+// share its mesh, so an instance adds at most 1 KB a node to its node's memory ("KB_ratio"), and
+// the 10 us a node of time, whatever the geometry's size; a copy a node would add the mesh.
+void ReadNodesOfOneLargeGeometry(benchmark::State& state)
+{
+    ReadNodesAgainstTheirFloor(state, NodeForm::eOneGeometry, "one-large-geometry", 10.0, 0.0, 2000);
+    const double overKB = state.counters["KB/node"] - state.counters["floor_KB/node"];
+    state.counters["over_floor_KB/node"] = overKB;
+    state.counters["KB_ratio"] = overKB / 1.0;
 }
 
 // 200, 2k and 20k nodes each instancing a geometry of its own: a mesh read and placed a node,
@@ -404,6 +425,7 @@ void MakeNodesAlone(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ReadNodesOfOneGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadNodesOfOneLargeGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReadNodesOfTheirOwnGeometry)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MakeNodesAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReadMesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -56,7 +56,9 @@ std::string ColladaRefusalDocument(const std::string& controller, const std::str
            "type=\"JOINT\"/></node><node id=\"Plain\"><translate sid=\"t\">0 0 "
            "0</translate><instance_geometry url=\"#g\"><bind_material><technique_common>"
            "<instance_material symbol=\"front\" target=\"#wood\"/></technique_common></bind_material>"
-           "</instance_geometry></node><node id=\"Body\"><instance_controller url=\"#skin\"><bind_material>"
+           "</instance_geometry></node><node id=\"Twin\"><instance_geometry url=\"#g\"><bind_material>"
+           "<technique_common><instance_material symbol=\"front\" target=\"#wood\"/></technique_common>"
+           "</bind_material></instance_geometry></node><node id=\"Body\"><instance_controller url=\"#skin\"><bind_material>"
            "<technique_common><instance_material symbol=\"front\" target=\"#wood\"/></technique_common>"
            "</bind_material></instance_controller></node>" +
            node +
@@ -123,6 +125,11 @@ TEST_F(ColladaRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWer
     const std::string empty = vyxtest::ReadCensus(mManager, read);
     ASSERT_EQ(vyxtest::CensusImport(mManager, read, sound), "read");
     ASSERT_NE(vyxtest::ReadCensus(mManager, read), empty);
+    // Plain and its twin share a mesh, which a refused read must take out once.
+    ZVyxNode* plain = read->GetRootNode()->FindChild("Plain", true);
+    ZVyxNode* twin = read->GetRootNode()->FindChild("Twin", true);
+    ASSERT_TRUE(plain && twin && plain->GetMesh());
+    EXPECT_EQ(plain->GetMesh(), twin->GetMesh());
     for (const ColladaRefusalRow& row : ColladaRefusalRows())
     {
         SCOPED_TRACE(row.name);

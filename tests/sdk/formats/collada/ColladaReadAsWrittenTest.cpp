@@ -11,6 +11,7 @@
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
 
@@ -301,6 +302,27 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryShareAMeshUnderOneBinding)
     EXPECT_EQ(mRead->GetRootNode()->GetChild(0)->GetMesh(), mRead->GetRootNode()->GetChild(2)->GetMesh());
     EXPECT_EQ(mRead->GetRootNode()->GetChild(1)->GetMesh(), mRead->GetRootNode()->GetChild(3)->GetMesh());
     EXPECT_EQ(AsWrittenMeshesHeld(mManager) - beforeTwice, 2);
+
+    // Z up: the reader moves every node below a node that turns the scene, out of the scene and
+    // back. The nodes keep sharing, and the scene keeps listing the shared meshes' materials.
+    std::string turned = twice;
+    turned.replace(turned.find("Y_UP"), 4, "Z_UP");
+    vyxtest::Spill(PathOf("turned.dae"), turned);
+    mManager->DestroyScene(mRead, true);
+    mRead = mManager->CreateScene();
+    {
+        ZVyxReaderCollada reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(PathOf("turned.dae").c_str()));
+        ZStreamOptions* options = reader.GetReadOptions(true);
+        ASSERT_TRUE(reader.Read(mRead, options)) << reader.GetStatusText();
+        options->Destroy();
+    }
+    ASSERT_EQ(mRead->GetRootNode()->GetChildCount(), 1);
+    ZVyxNode* turn = mRead->GetRootNode()->GetChild(0);
+    ASSERT_EQ(turn->GetChildCount(), 4);
+    EXPECT_EQ(turn->GetChild(0)->GetMesh(), turn->GetChild(2)->GetMesh());
+    EXPECT_EQ(turn->GetChild(1)->GetMesh(), turn->GetChild(3)->GetMesh());
+    EXPECT_EQ(mRead->GetSceneRoot()->GetMaterialCount(), 2);
 
     // A geometry a controller deforms stays in the library: the node that instances it last
     // bakes its shear into its own points, not into those the controller's node is given.

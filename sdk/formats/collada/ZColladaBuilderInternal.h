@@ -123,6 +123,7 @@ private:
                           ZStringList& symbols);
     // Positions (the shape's when given), layer sources and "vertices".
     // The node is the one written, whose geometric offset goes into the points.
+    static bool HasGeometricOffset(ZVyxNode* node);
     bool WriteMeshSources(xmlNode* meshElement, ZVyxNode* node, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape);
     // The material polygon p is shown with; empty for none.
     DaeText PolygonSymbol(ZVyxMesh* mesh, int p);
@@ -173,5 +174,15 @@ private:
     std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
                        vyxplugins_200602_ZBaselib::ZHookAllocator<const void*>>
         mWrittenMaterials;
+    // A mesh nodes share, written once for those without a geometric offset: its geometry and
+    // the symbols its instances bind.
+    struct SharedGeometry
+    {
+        xmlNode* geometry;
+        ZStringList symbols;
+    };
+    std::unordered_map<const ZVyxMesh*, SharedGeometry, std::hash<const ZVyxMesh*>, std::equal_to<const ZVyxMesh*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const ZVyxMesh* const, SharedGeometry>>>
+        mSharedGeometries;
 };
 } // namespace vyxplugins_200602

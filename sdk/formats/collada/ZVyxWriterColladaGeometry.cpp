@@ -161,6 +161,15 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     return geometry;
 }
 
+bool ZColladaBuilder::HasGeometricOffset(ZVyxNode* node)
+{
+    const ZgeTVector t = node->GetGeometricTranslation(0), r = node->GetGeometricRotation(0),
+                     s = node->GetGeometricScaling(0);
+    bool offset = false;
+    for (int k = 0; k < 3; ++k) offset = offset || t[k] != 0.0 || r[k] != 0.0 || s[k] != 1.0;
+    return offset;
+}
+
 bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxNode* node, ZVyxMesh* mesh, const DaeText& base,
                                        ZVyxShape* shape)
 {
@@ -174,7 +183,7 @@ bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxNode* node, ZVy
     {
         const ZgeTVector t = owner->GetGeometricTranslation(0), r = owner->GetGeometricRotation(0),
                          s = owner->GetGeometricScaling(0);
-        for (int k = 0; k < 3; ++k) offset = offset || t[k] != 0.0 || r[k] != 0.0 || s[k] != 1.0;
+        offset = HasGeometricOffset(owner);
         pointMatrix = ZgeAffineMatrix(t, r, s);
         // Normals take the inverse transpose of the offset's rotation and scaling alone.
         normalMatrix = ZgeAffineMatrix(ZgeTVector(), r, s).Inverse().Transpose();

@@ -171,3 +171,34 @@ TEST_F(ColladaGeometry, CamerasAndLights)
     EXPECT_EQ(Count("//c:node[@id='Odd']/c:instance_light"), 0u);
 }
 } // namespace
+
+// Nodes sharing a mesh instance one geometry, each binding its materials; a node whose geometric
+// offset moves its points gets a geometry of its own. Read back, the sharers share again.
+TEST_F(ColladaGeometry, NodesSharingAMeshInstanceOneGeometry)
+{
+    ZVyxMesh* mesh = AddMaterialCube();
+    ZVyxNode* twin = AddNode("Twin");
+    twin->SetDefaultLclTranslation(ZgeTVector(5.0, 0.0, 0.0));
+    ASSERT_TRUE(twin->ShareNodeAttribute(mesh));
+    ZVyxNode* moved = AddNode("Moved");
+    moved->SetGeometricTranslation(0, ZgeTVector(0.0, 0.0, 3.0));
+    ASSERT_TRUE(moved->ShareNodeAttribute(mesh));
+
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Count("//c:geometry"), 2u);
+    EXPECT_EQ(Texts("//c:instance_geometry/@url"), (std::vector<std::string>{"#Box-lib", "#Box-lib", "#Moved-lib"}));
+    EXPECT_EQ(Count("//c:instance_geometry/c:bind_material//c:instance_material"), 6u);
+
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    ZVyxNode* box = mRead->GetRootNode()->FindChild("Box", true);
+    ZVyxNode* readTwin = mRead->GetRootNode()->FindChild("Twin", true);
+    ZVyxNode* readMoved = mRead->GetRootNode()->FindChild("Moved", true);
+    ASSERT_TRUE(box && readTwin && readMoved && box->GetMesh() && readMoved->GetMesh());
+    EXPECT_EQ(box->GetMesh(), readTwin->GetMesh());
+    EXPECT_NE(box->GetMesh(), readMoved->GetMesh());
+    EXPECT_DOUBLE_EQ(readTwin->GetDefaultLclTranslation()[0], 5.0);
+    ASSERT_EQ(readMoved->GetMesh()->GetControlPointCount(), 8);
+    EXPECT_NEAR(readMoved->GetMesh()->GetControlPoints()[4][2], 4.0, 1e-6); // (0, 0, 1) moved up 3
+    EXPECT_NEAR(box->GetMesh()->GetControlPoints()[4][2], 1.0, 1e-6);
+}

@@ -281,15 +281,9 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryShareAMeshUnderOneBinding)
     twice.insert(twice.find(once), once);
     vyxtest::Spill(PathOf("twice.dae"), twice);
     mManager->DestroyScene(mRead, true);
-    mRead = mManager->CreateScene();
+    mRead = nullptr;
     const int beforeTwice = AsWrittenMeshesHeld(mManager);
-    {
-        ZVyxReaderCollada reader(mManager);
-        ASSERT_TRUE(reader.FileOpen(PathOf("twice.dae").c_str()));
-        ZStreamOptions* options = reader.GetReadOptions(true);
-        ASSERT_TRUE(reader.Read(mRead, options)) << reader.GetStatusText();
-        options->Destroy();
-    }
+    ASSERT_TRUE(ReadBack("twice.dae")) << mStatusText;
     ASSERT_EQ(mRead->GetRootNode()->GetChildCount(), 4);
     for (int i = 0; i < 4; ++i)
     {
@@ -308,15 +302,7 @@ TEST_F(ColladaReadAsWritten, InstancesOfOneGeometryShareAMeshUnderOneBinding)
     std::string turned = twice;
     turned.replace(turned.find("Y_UP"), 4, "Z_UP");
     vyxtest::Spill(PathOf("turned.dae"), turned);
-    mManager->DestroyScene(mRead, true);
-    mRead = mManager->CreateScene();
-    {
-        ZVyxReaderCollada reader(mManager);
-        ASSERT_TRUE(reader.FileOpen(PathOf("turned.dae").c_str()));
-        ZStreamOptions* options = reader.GetReadOptions(true);
-        ASSERT_TRUE(reader.Read(mRead, options)) << reader.GetStatusText();
-        options->Destroy();
-    }
+    ASSERT_TRUE(ReadBack("turned.dae")) << mStatusText;
     ASSERT_EQ(mRead->GetRootNode()->GetChildCount(), 1);
     ZVyxNode* turn = mRead->GetRootNode()->GetChild(0);
     ASSERT_EQ(turn->GetChildCount(), 4);

@@ -510,9 +510,21 @@ void ZColladaBuilder::WriteNodeAttribute(xmlNode* element, ZVyxNode* node)
     case ZVyxNodeAttribute::eMESH:
     {
         ZVyxMesh* mesh = static_cast<ZVyxMesh*>(attribute);
+        // Nodes sharing a mesh instance one geometry, but for a node whose offset moves its points.
+        const bool shared = mesh->GetNodeCount() > 1 && !HasGeometricOffset(node);
+        const auto written = shared ? mSharedGeometries.find(mesh) : mSharedGeometries.end();
+        if (written != mSharedGeometries.end())
+        {
+            xmlNode* instance = DaeAddChild(element, "instance_geometry");
+            DaeSetAttribute(instance, "url",
+                            ("#" + DaeText(DaeGetAttribute(written->second.geometry, "id").Buffer())).c_str());
+            BindMaterials(instance, written->second.symbols, written->second.geometry);
+            return;
+        }
         ZStringList symbols;
         xmlNode* geometry = WriteGeometry(node, mesh, symbols);
         if (!geometry) return;
+        if (shared) mSharedGeometries.emplace(mesh, SharedGeometry{geometry, symbols});
         // A mesh with both links and shapes is shown through its skin.
         const DaeText& base = mNames.Of(node, nullptr);
         xmlNode* instance = nullptr;

@@ -183,6 +183,17 @@ TEST_F(ZVyxSharedMeshTest, APivotConversionMovesOnlyItsNodesCopy)
     mScene->GetRootNode()->BakePivotsIntoAnimation();
     EXPECT_EQ(c->GetMesh(), mMesh);
     EXPECT_EQ(mA->GetMesh(), mMesh);
+
+    // Converting pivot translations moves the pivot of a node's mesh by its rotation pivot.
+    c->SetRotationPivot(0, ZgeTVector(2.0, 0.0, 0.0, 1.0));
+    mScene->GetRootNode()->ConvertPivotTranslations(1, 30.0, false);
+    ASSERT_NE(c->GetMesh(), mMesh);
+    ZgeAffineMatrix moved, kept;
+    c->GetMesh()->GetPivot(moved);
+    mMesh->GetPivot(kept);
+    EXPECT_DOUBLE_EQ(moved.GetConstData()[12], -2.0);
+    EXPECT_DOUBLE_EQ(kept.GetConstData()[12], 0.0);
+    EXPECT_EQ(mA->GetMesh(), mMesh);
 }
 
 TEST_F(ZVyxSharedMeshTest, TheManagerDestroysASharedMeshOnce)

@@ -760,6 +760,54 @@ TEST_F(Dxf, InsertsOfABlockShareItsMeshWhereverTheyArePlaced)
     }
 }
 
+// Names below node, a level's indent each.
+void DumpInsertTree(ZVyxNode* node, int depth, std::string& out)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        out += std::string(2 * depth, ' ') + node->GetChild(i)->GetNameWithoutPrefix().Buffer() + "\n";
+        DumpInsertTree(node->GetChild(i), depth + 1, out);
+    }
+}
+
+TEST_F(Dxf, InsertsMadeAgainFromABlockKeepTheCycleAndDepthChecks)
+{
+    const std::string face = Face3("0", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    // A inserts B and B inserts A: each insert after the first is made from what was read, and
+    // stops where the block inserts itself, as the first did.
+    ASSERT_TRUE(ReadText(BlockFile(Block("A", face + Insert("B")) + Block("B", face + Insert("A")),
+                                   Insert("A") + Insert("B") + Insert("A")),
+                         1));
+    std::string tree;
+    DumpInsertTree(mScene->GetRootNode(), 0, tree);
+    EXPECT_EQ(tree, "A\n  B\nB1\n  A1\nA2\n  B2\n");
+    size_t told = 0;
+    for (size_t at = mMessages.find("inserts itself"); at != std::string::npos; at = mMessages.find("inserts itself", at + 1))
+        ++told;
+    EXPECT_EQ(told, 3u);
+    // C0 to C36, each inserting the next: C5 inserted first is read down to C36 (32 levels); C0
+    // inserted after meets C5 read already, and stops at the same depth, before C32.
+    std::string chain;
+    for (int i = 0; i <= 36; ++i)
+    {
+        const std::string name = "C" + std::to_string(i), next = "C" + std::to_string(i + 1);
+        chain += Block(name.c_str(), face + (i < 36 ? Insert(next.c_str()) : ""));
+    }
+    mScene->Clear();
+    ASSERT_TRUE(ReadText(BlockFile(chain, Insert("C5") + Insert("C0")), 1));
+    ASSERT_EQ(TopCount(), 2);
+    for (int top = 0; top < 2; ++top)
+    {
+        int levels = 0;
+        std::string last;
+        for (ZVyxNode* node = Top(top); node; node = node->GetChildCount() > 0 ? node->GetChild(0) : nullptr, ++levels)
+            last = node->GetNameWithoutPrefix().Buffer();
+        EXPECT_EQ(levels, ZVyxReaderDxf::kMaxInsertDepth) << top;
+        EXPECT_EQ(last, top == 0 ? "C36" : "C311") << top; // C31's second node, renamed
+    }
+    EXPECT_NE(mMessages.find("\"C32\" nested too deep"), std::string::npos);
+}
+
 TEST_F(Dxf, LayerNamesReadBackAsTheirNodes)
 {
     // Names that DXF takes for one (case, the part before a blank) and one outside ASCII.

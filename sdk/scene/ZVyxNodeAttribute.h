@@ -63,7 +63,9 @@ private:
     bool RemoveSharer(ZVyxNode* node);
 
     ZVyxNode* mNode = nullptr;
-    ZDynamicArrayTemplate<ZVyxNode*> mSharers{16};
+    // Large blocks: room doubles from 16 up to a block, so that a mesh many thousand nodes show
+    // is not copied once for every 16 of them.
+    ZDynamicArrayTemplate<ZVyxNode*> mSharers{4096};
     ZVyxSdkManager* mManager;
 };
 

@@ -1,19 +1,24 @@
 // Block inserts that would repeat a block's geometry past what the file holds: blocks B0..B16
-// each inserting the next twice down to a 16,000-point polyface (2^17 copies asked for), and
-// 100,000 flat inserts of a 100-point block (10 M points asked for). The reader makes at most a
-// few points and faces for each byte of the file, and reads at most a few times the file in
-// blocks, refusing past that; each file's read (or refusal) is shown beside half a second for
-// each megabyte of the file and a peak of 256 bytes held for each file byte. (Before the bounds:
-// 8 GB after 112 s, and 11-14 s with 1.28 GB.)
+// each inserting the next twice down to a 16,000-point polyface (2^17 copies asked for), 100,000
+// flat inserts of a 100-point block (10 M points asked for), and 1,000, 10,000 and 100,000
+// inserts of a 3,000-point block (a legitimate file the bound on points and faces made refused
+// while each insert copied the mesh). A block is read once and its inserts share its mesh; the
+// inserts read are bounded by the file. Each file's read (or refusal) is shown beside half a
+// second for each megabyte of the file and a peak of 256 bytes held for each file byte, with the
+// nodes made and the most nodes showing one mesh. (Before any bound: 8 GB after 112 s, and
+// 11-14 s with 1.28 GB.)
 #include "bench/BenchLimit.h"
 #include "bench/BenchPeakHooks.h"
 #include "bench/BenchTemp.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -74,6 +79,7 @@ void DxfInsertsRun(benchmark::State& state, const std::string& text)
     int64_t peak = 0;
     bool refused = false;
     std::string status;
+    int nodes = 0, mostSharing = 0;
     for (auto _ : state)
     {
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
@@ -91,6 +97,10 @@ void DxfInsertsRun(benchmark::State& state, const std::string& text)
         const double one = benchlimit::SecondsSince(start);
         state.SetIterationTime(one);
         seconds = one;
+        nodes = scene->GetRootNode()->GetChildCount(true);
+        mostSharing = 0;
+        for (int i = 0; i < manager->GetNodeCount(); ++i)
+            if (const ZVyxMesh* mesh = manager->GetNode(i)->GetMesh()) mostSharing = std::max(mostSharing, mesh->GetNodeCount());
         manager->Destroy();
     }
     std::remove(path.c_str());
@@ -98,6 +108,8 @@ void DxfInsertsRun(benchmark::State& state, const std::string& text)
     const double peakPerByte = static_cast<double>(peak) / static_cast<double>(text.size());
     state.counters["file_bytes"] = static_cast<double>(text.size());
     state.counters["refused"] = refused ? 1 : 0;
+    state.counters["nodes"] = nodes;
+    state.counters["most_nodes_a_mesh"] = mostSharing;
     const double nsPerByte = seconds * 1e9 / static_cast<double>(text.size());
     state.counters["ns_per_file_byte"] = nsPerByte;
     state.counters["limit_ns_per_file_byte"] = kDxfInsertsNsPerFileByteLimit;
@@ -113,4 +125,17 @@ BENCHMARK(BM_DxfInsertsDoublingBlocks)->Iterations(1)->UseManualTime()->Unit(ben
 
 void BM_DxfInsertsFlat100k(benchmark::State& state) { DxfInsertsRun(state, DxfInsertsFlat()); }
 BENCHMARK(BM_DxfInsertsFlat100k)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string DxfInsertsLargeBlock(int inserts)
+{
+    std::string text;
+    for (int i = 0; i < inserts; ++i) text += DxfInsertsOf("L");
+    return DxfInsertsFile(DxfInsertsStripBlock("L", 3000), text);
+}
+
+void BM_DxfInsertsLargeBlock(benchmark::State& state)
+{
+    DxfInsertsRun(state, DxfInsertsLargeBlock(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_DxfInsertsLargeBlock)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -177,8 +177,9 @@ struct ZDxfReadState
     int messages = 0;
     // Why the read stopped, when it was for more than the file ending early.
     DxfText failure;
-    // Points and faces made, and bytes of blocks walked for inserts, with their bounds: inserts
-    // repeat their block's geometry, so a small file could otherwise ask for any amount.
+    // Points and faces made, and bytes of blocks walked for inserts, with their bounds: a guard
+    // should inserts ever repeat their block's geometry or text (a block is read once, its later
+    // inserts share its mesh, so a file cannot reach them now).
     size_t made = 0;
     size_t madeLimit = SIZE_MAX;
     size_t walked = 0;
@@ -563,7 +564,7 @@ struct ZDxfReadState
                     manager->DestroyNode(node, false);
                 if (!ok || !failure.empty()) return false;
             }
-            else if (g.Is(0, "INSERT") && !ReadInsert(parent))
+            else if (g.Is(0, "INSERT") && !ReadInsert(parent, nullptr))
                 return false;
         }
         return false;
@@ -626,7 +627,7 @@ struct ZDxfReadState
                 }
                 target->usesColour = target->usesColour || one.usesColour;
             }
-            else if (g.Is(0, "INSERT") && !ReadInsert(parent))
+            else if (g.Is(0, "INSERT") && !ReadInsert(parent, nullptr))
                 return false;
         }
         if (!ended) return false;
@@ -659,8 +660,42 @@ struct ZDxfReadState
         double s[3] = {1, 1, 1};
         double angle = 0;
     };
+    // An insert as the file gives it: its block, insertion point, scales and angle.
+    struct InsertFields
+    {
+        DxfText name;
+        double point[3] = {0, 0, 0};
+        Transform transform;
+    };
+    // What the first insert of a block read of it. Its content is the same for every insert
+    // (layers, the code page and the weld option are known before any insert, and colours are
+    // the file's), so later inserts show its mesh and make its inserts again from this, without
+    // its text: a block's text is read once, and its points and faces made once.
+    struct BlockRecord
+    {
+        bool complete = false; // read to its end (or found missing)
+        bool found = false;    // a block of that name, its header whole
+        double base[3] = {0, 0, 0};
+        ZVyxMesh* mesh = nullptr; // held by the first insert's node
+        bool inserted = false;    // holds inserts, whether they make anything or not
+        ZHookVector<InsertFields> inserts;
+    };
+    std::unordered_map<DxfText, BlockRecord, DxfTextHash, std::equal_to<DxfText>,
+                       ZHookAllocator<std::pair<const DxfText, BlockRecord>>>
+        records;
 
-    bool ReadBlockContent(ZVyxNode* parent, const char* name, bool rename, const Transform& transform, bool topLevel)
+    void Place(ZVyxNode* node, const Transform& transform)
+    {
+        if (transform.s[0] != 1.0 || transform.s[1] != 1.0 || transform.s[2] != 1.0)
+            node->SetDefaultLclScaling(ZgeTVector(transform.s[0], transform.s[2], transform.s[1], 1.0));
+        if (transform.angle != 0.0) node->SetDefaultLclRotation(ZgeTVector(0.0, transform.angle, 0.0, 1.0));
+        if (transform.t[0] != 0.0 || transform.t[1] != 0.0 || transform.t[2] != 0.0)
+            node->SetDefaultLclTranslation(ZgeTVector(transform.t[0], transform.t[2], -transform.t[1], 1.0));
+    }
+
+    // record gathers what a block's first read finds (null outside blocks).
+    bool ReadBlockContent(ZVyxNode* parent, const char* name, bool rename, const Transform& transform, bool topLevel,
+                          BlockRecord* record)
     {
         ZVyxNode* node = MakeNode(name, rename);
         if (!node) return false;
@@ -680,11 +715,16 @@ struct ZDxfReadState
             else if (g.Is(0, "INSERT"))
             {
                 inserted = true;
-                if (!ReadInsert(topLevel ? parent : node)) break;
+                if (!ReadInsert(topLevel ? parent : node, record)) break;
             }
         }
         ZVyxMesh* mesh = geometry ? BuildMesh(lists) : nullptr;
         if (mesh) node->SetNodeAttribute(mesh);
+        if (record)
+        {
+            record->mesh = mesh;
+            record->inserted = inserted;
+        }
         if (!failure.empty())
         {
             manager->DestroyNode(node, true);
@@ -695,11 +735,7 @@ struct ZDxfReadState
             manager->DestroyNode(node, true);
             return ended;
         }
-        if (transform.s[0] != 1.0 || transform.s[1] != 1.0 || transform.s[2] != 1.0)
-            node->SetDefaultLclScaling(ZgeTVector(transform.s[0], transform.s[2], transform.s[1], 1.0));
-        if (transform.angle != 0.0) node->SetDefaultLclRotation(ZgeTVector(0.0, transform.angle, 0.0, 1.0));
-        if (transform.t[0] != 0.0 || transform.t[1] != 0.0 || transform.t[2] != 0.0)
-            node->SetDefaultLclTranslation(ZgeTVector(transform.t[0], transform.t[2], -transform.t[1], 1.0));
+        Place(node, transform);
         parent->AddChild(node);
         return ended;
     }
@@ -742,24 +778,50 @@ struct ZDxfReadState
         return true;
     }
 
-    bool ReadInsert(ZVyxNode* parent)
+    // An INSERT's groups (after its "0 INSERT" group), the insert kept in into when a block's
+    // first read meets it, and the insert made.
+    bool ReadInsert(ZVyxNode* parent, BlockRecord* into)
     {
-        DxfText name;
-        double point[3] = {0, 0, 0};
-        Transform transform;
+        InsertFields insert;
         if (!Fields([&](const DxfGroup& f) {
                 switch (f.code)
                 {
-                case 2: name.assign(f.value.data(), f.value.size()); break;
-                case 10: case 20: case 30: point[f.code / 10 - 1] = Real(f); break;
-                case 41: case 42: case 43: transform.s[f.code - 41] = Real(f); break;
-                case 50: transform.angle = Real(f); break;
+                case 2: insert.name.assign(f.value.data(), f.value.size()); break;
+                case 10: case 20: case 30: insert.point[f.code / 10 - 1] = Real(f); break;
+                case 41: case 42: case 43: insert.transform.s[f.code - 41] = Real(f); break;
+                case 50: insert.transform.angle = Real(f); break;
                 default: break;
                 }
             }))
             return false;
+        if (into) into->inserts.push_back(insert);
         const size_t after = pos;
         const int code = lastCode;
+        const bool ok = Insert(parent, insert);
+        pos = after;
+        lastCode = code;
+        return ok;
+    }
+
+    // The insert's transform: the base point is the block's origin, it lands on the insertion
+    // point, turned and scaled with the block.
+    static Transform Placed(const InsertFields& insert, const double* base)
+    {
+        Transform transform = insert.transform;
+        const double radians = transform.angle * (3.14159265358979323846 / 180.0);
+        const double c = std::cos(radians), sn = std::sin(radians);
+        const double b[3] = {base[0] * transform.s[0], base[1] * transform.s[1], base[2] * transform.s[2]};
+        transform.t[0] = insert.point[0] - (c * b[0] - sn * b[1]);
+        transform.t[1] = insert.point[1] - (sn * b[0] + c * b[1]);
+        transform.t[2] = insert.point[2] - b[2];
+        return transform;
+    }
+
+    // A block's node below parent: read from its text at its first insert, made again from its
+    // record at the others. False when the read is refused.
+    bool Insert(ZVyxNode* parent, const InsertFields& insert)
+    {
+        const DxfText& name = insert.name;
         if (name.empty()) return true;
         // A block inserted inside itself, however deep, would never end.
         if (std::find(expanding.begin(), expanding.end(), name) != expanding.end())
@@ -773,35 +835,64 @@ struct ZDxfReadState
             return true;
         }
         ++inserts;
-        if (FindBlock(name))
+        const auto known = records.find(name);
+        if (known == records.end())
         {
-            double base[3] = {0, 0, 0};
-            if (Fields([&](const DxfGroup& f) {
-                    if (f.code == 10 || f.code == 20 || f.code == 30) base[f.code / 10 - 1] = Real(f);
-                }))
-            {
-                // The base point is the block's origin: it lands on the insertion point, turned
-                // and scaled with the block.
-                const double radians = transform.angle * (3.14159265358979323846 / 180.0);
-                const double c = std::cos(radians), sn = std::sin(radians);
-                const double b[3] = {base[0] * transform.s[0], base[1] * transform.s[1], base[2] * transform.s[2]};
-                transform.t[0] = point[0] - (c * b[0] - sn * b[1]);
-                transform.t[1] = point[1] - (sn * b[0] + c * b[1]);
-                transform.t[2] = point[2] - b[2];
-                expanding.push_back(name);
-                const size_t start = pos;
-                ReadBlockContent(parent, name.c_str(), true, transform, false);
-                walked += pos - start;
-                expanding.pop_back();
-                if (failure.empty() && walked > walkLimit)
-                    Refuse("The file's " + std::to_string(inserts) + " block inserts read " + std::to_string(walked) +
-                           " bytes of blocks, more than the " + std::to_string(walkLimit) + " its size allows");
-            }
-            if (!failure.empty()) return false;
+            BlockRecord& record = records.emplace(name, BlockRecord()).first->second;
+            const size_t at = pos;
+            const int code = lastCode;
+            const bool ok = ReadBlock(parent, insert, record);
+            pos = at;
+            lastCode = code;
+            return ok;
         }
-        pos = after;
-        lastCode = code;
+        // A block still being read is among those expanding, so its record is whole here.
+        const BlockRecord& record = known->second;
+        if (!record.complete || !record.found) return true;
+        const Transform transform = Placed(insert, record.base);
+        ZVyxNode* node = MakeNode(name.c_str(), true);
+        if (!node) return true; // as a read block's node that could not be made
+        expanding.push_back(name);
+        for (size_t i = 0; i < record.inserts.size() && failure.empty(); ++i)
+            if (!Insert(node, record.inserts[i])) break;
+        expanding.pop_back();
+        const bool shown = failure.empty() && record.mesh && node->ShareNodeAttribute(record.mesh);
+        if (failure.empty() && record.mesh && !shown)
+            Refuse("Out of memory for insert " + std::to_string(inserts) + " of block \"" + std::string(name.c_str()) +
+                   "\"");
+        if (!failure.empty() || (!shown && !record.inserted))
+        {
+            manager->DestroyNode(node, true);
+            return failure.empty();
+        }
+        Place(node, transform);
+        parent->AddChild(node);
         return true;
+    }
+
+    // A block's first insert: its header and content read from its text into record.
+    bool ReadBlock(ZVyxNode* parent, const InsertFields& insert, BlockRecord& record)
+    {
+        const DxfText& name = insert.name;
+        record.complete = true; // whatever follows, a later insert does as this one
+        if (!FindBlock(name)) return true;
+        const size_t header = pos;
+        const bool whole = Fields([&](const DxfGroup& f) {
+            if (f.code == 10 || f.code == 20 || f.code == 30) record.base[f.code / 10 - 1] = Real(f);
+        });
+        walked += pos - header;
+        if (!whole) return failure.empty();
+        record.complete = false;
+        expanding.push_back(name);
+        const size_t start = pos;
+        ReadBlockContent(parent, name.c_str(), true, Placed(insert, record.base), false, &record);
+        walked += pos - start;
+        expanding.pop_back();
+        record.complete = record.found = true;
+        if (failure.empty() && walked > walkLimit)
+            Refuse("The file's " + std::to_string(inserts) + " block inserts read " + std::to_string(walked) +
+                   " bytes of blocks, more than the " + std::to_string(walkLimit) + " its size allows");
+        return failure.empty();
     }
 };
 
@@ -868,8 +959,8 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         while ((n = fread(block, 1, sizeof block, mFile)) > 0) s.data.append(block, n);
     }
     if (s.data.compare(0, 3, "\xEF\xBB\xBF") == 0) s.pos = 3; // a UTF-8 byte-order mark
-    // Each insert makes a node and a copy of its block's geometry: blocks inserting blocks
-    // several times over could ask a file of a few lines for millions of them.
+    // Each insert makes a node: blocks inserting blocks several times over could ask a file of
+    // a few lines for millions of them.
     s.insertLimit = static_cast<int>(std::min<size_t>(ZVyxReaderDxf::kMaxInserts,
                                                       std::max<size_t>(ZVyxReaderDxf::kMinInserts, s.data.size() / 16)));
     // Nor may they make, or walk, more than a multiple of the file.
@@ -930,7 +1021,7 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
             else if (derivation == 2)
             {
                 ZDxfReadState::Transform none;
-                ok = s.ReadBlockContent(parent, "ENTITIES", false, none, true);
+                ok = s.ReadBlockContent(parent, "ENTITIES", false, none, true, nullptr);
             }
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The DXF reader: polyface-mesh POLYLINEs and 3DFACEs become meshes, gathered into one node
 // per layer, per entity or for the whole ENTITIES section; block INSERTs become nodes with the
-// insert's transform, the block's base point on the insertion point; colour indexes become
-// materials; names of a file declaring Windows-1252 become UTF-8. Corner numbers are checked
+// insert's transform, the block's base point on the insertion point, the inserts of one block
+// sharing its mesh; colour indexes become materials; names of a file declaring Windows-1252
+// become UTF-8. Corner numbers are checked
 // against the mesh's points, block inserts against cycles, a nesting bound and what they make,
 // and a value that is not a number where one belongs refuses the file with its line.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
@@ -26,11 +27,11 @@ public:
     // at least kMinInserts and at most kMaxInserts.
     static constexpr int kMaxInserts = 100000;
     static constexpr int kMinInserts = 1000;
-    // The points and faces one file may make (inserts repeat their block's): this many for each
+    // The points and faces one file may make (a shared mesh counted once): this many for each
     // byte of the file, at least kMinMade; past that the file is refused.
     static constexpr size_t kMadePerFileByte = 4;
     static constexpr size_t kMinMade = size_t(1) << 18;
-    // The bytes of blocks one file's inserts may read, likewise.
+    // The bytes of blocks one file's inserts may read (each block's text once), likewise.
     static constexpr size_t kWalkedPerFileByte = 16;
     static constexpr size_t kMinWalked = size_t(16) << 20;
     // The messages a read keeps of what it passes over.

@@ -5,7 +5,9 @@
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "tests/support/CountingHooks.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace vyxtest;
 
@@ -114,52 +116,62 @@ std::string DxfStripBlock(int n)
     return DxfBlock("B", polyface + "0\nSEQEND\n");
 }
 
-TEST_F(DxfHostileSizes, InsertsMakeNoMoreThanTheFileAllows)
+// The read of one file: whether it was read, and the bytes it allocated.
+bool DxfHostileRead(ZVyxScene* scene, const std::string& path, ZVyxReaderDxf& reader, size_t& allocated)
 {
-    // Each insert makes 300 points and 298 faces; a file this small may make kMinMade (262,144):
-    // 400 inserts make 239,200, 500 pass the bound at the 439th (262,522).
-    static_assert(ZVyxReaderDxf::kMinMade == 262144, "the counts below are worked out for it");
-    for (int inserts : {400, 500})
+    ZStreamOptionsDxf options;
+    options.SetObjectDerivation(1);
+    options.SetCreateReferenceNode(false);
+    if (!reader.FileOpen(path.c_str())) return false;
+    CountingHooks hooks;
+    const bool read = reader.Read(scene, &options);
+    allocated = 0;
+    for (size_t n : CountingHooks::sSizes) allocated += n;
+    return read;
+}
+
+TEST_F(DxfHostileSizes, InsertsOfALargeBlockShareItsMeshAndCountItOnce)
+{
+    // Each insert's node shows the block's mesh, whose points and faces count once: 500 inserts
+    // of a 300-point strip (299,000 made were the mesh copied, past the 262,144 a file of 36,532
+    // bytes may make) and 2,000 of a 3,000-point one (11,996,000 against the 1,122,128 of its
+    // 280,532 bytes) are read, allocating within 16 bytes a file byte and 4 KB a node (a copy of
+    // the large mesh would be over 100 KB).
+    static_assert(ZVyxReaderDxf::kMinMade == 262144, "the counts above are worked out for it");
+    for (const auto& [points, inserts] : {std::pair{300, 500}, std::pair{3000, 2000}})
     {
         SCOPED_TRACE(inserts);
         mScene->Clear();
-        const std::string text = DxfFile(DxfStripBlock(300), DxfRepeated(inserts, [](int) { return DxfInsert("B"); }));
-        ASSERT_LT(text.size() * ZVyxReaderDxf::kMadePerFileByte, ZVyxReaderDxf::kMinMade);
+        const std::string text = DxfFile(DxfStripBlock(points), DxfRepeated(inserts, [](int) { return DxfInsert("B"); }));
+        ASSERT_GT(static_cast<size_t>(inserts) * (2 * points - 2),
+                  std::max(ZVyxReaderDxf::kMinMade, text.size() * ZVyxReaderDxf::kMadePerFileByte));
         Spill(PathOf("made.dxf"), text);
         ZVyxReaderDxf reader(mManager);
-        ZStreamOptionsDxf options;
-        options.SetObjectDerivation(1);
-        options.SetCreateReferenceNode(false);
-        ASSERT_TRUE(reader.FileOpen(PathOf("made.dxf").c_str()));
-        const bool read = reader.Read(mScene, &options);
-        EXPECT_EQ(read, inserts == 400);
-        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), read ? inserts : 0);
-        if (!read)
-        {
-            EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
-            EXPECT_STREQ(reader.GetStatusText(),
-                         "The file makes 262522 points and faces by its 439 block inserts, more than the 262144 its size allows");
-        }
+        size_t allocated = 0;
+        ASSERT_TRUE(DxfHostileRead(mScene, PathOf("made.dxf"), reader, allocated)) << reader.GetStatusText();
+        ASSERT_EQ(mScene->GetRootNode()->GetChildCount(true), inserts);
+        ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(0)->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetNodeCount(), inserts);
+        EXPECT_EQ(mesh->GetPolygonCount(), points - 2);
+        EXPECT_LT(allocated, 16 * text.size() + 4096 * static_cast<size_t>(inserts)) << allocated;
     }
 }
 
-TEST_F(DxfHostileSizes, InsertsReadNoMoreBlockTextThanTheFileAllows)
+TEST_F(DxfHostileSizes, EachBlockTextIsReadOnce)
 {
-    // Block T holds nothing but a text of 200,000 bytes: each insert reads the 200,019 bytes after
-    // its base point, and a file this small may have kMinWalked (16 MB) read, so the 84th of 100
-    // inserts passes the bound (16,801,596).
-    static_assert(ZVyxReaderDxf::kMinWalked == 16777216, "the counts below are worked out for it");
-    const std::string block = "0\nBLOCK\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n30\n0\n0\nTEXT\n1\n" + std::string(200000, 'x') + "\n0\nENDBLK\n";
+    // Block T holds a text of 200,000 bytes and a face: 100 inserts read it once, where reading it
+    // for each insert passed the 16 MB of blocks a file this small may have read at the 84th.
+    static_assert(ZVyxReaderDxf::kMinWalked == 16777216, "the counts above are worked out for it");
+    const std::string block =
+        "0\nBLOCK\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n30\n0\n0\nTEXT\n1\n" + std::string(200000, 'x') + "\n" + DxfFace("0") + "0\nENDBLK\n";
     const std::string text = DxfFile(block, DxfRepeated(100, [](int) { return DxfInsert("T"); }));
     ASSERT_LT(text.size() * ZVyxReaderDxf::kWalkedPerFileByte, ZVyxReaderDxf::kMinWalked);
     Spill(PathOf("walk.dxf"), text);
     ZVyxReaderDxf reader(mManager);
-    ZStreamOptionsDxf options;
-    options.SetObjectDerivation(1);
-    ASSERT_TRUE(reader.FileOpen(PathOf("walk.dxf").c_str()));
-    EXPECT_FALSE(reader.Read(mScene, &options));
-    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
-    EXPECT_STREQ(reader.GetStatusText(), "The file's 84 block inserts read 16801596 bytes of blocks, more than the 16777216 its size allows");
-    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), 0);
+    size_t allocated = 0;
+    ASSERT_TRUE(DxfHostileRead(mScene, PathOf("walk.dxf"), reader, allocated)) << reader.GetStatusText();
+    ASSERT_EQ(mScene->GetRootNode()->GetChildCount(true), 100);
+    EXPECT_EQ(mScene->GetRootNode()->GetChild(99)->GetMesh()->GetNodeCount(), 100);
 }
 } // namespace

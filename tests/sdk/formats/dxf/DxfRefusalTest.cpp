@@ -1,15 +1,18 @@
 // DXF files refused late, after their colours became materials and their faces and inserts
-// nodes: through the importer and through the reader, each refusal says what and where and
-// leaves the caller's scene and manager as they were; the reader reads on afterwards.
+// nodes (some sharing a mesh): through the importer and through the reader, each refusal says
+// what and where and leaves the caller's scene and manager as they were; the reader reads on
+// afterwards.
 #include "ObjTestSupport.h"
 #include "sdk/formats/dxf/ZDxfFormat.h"
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "tests/support/ReadCensus.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -49,6 +52,13 @@ const std::string kDxfRefusalBlocks =
     DxfRefusalGroups(
         {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}, {30, "0"}}) +
     DxfRefusalFace("3") + DxfRefusalGroups({{0, "ENDBLK"}, {0, "ENDSEC"}});
+// B and C, which inserts B twice beside a face of its own: inserted again, each shares its mesh.
+const std::string kDxfRefusalSharedBlocks =
+    DxfRefusalGroups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}, {30, "0"}}) +
+    DxfRefusalFace("3") +
+    DxfRefusalGroups({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "C"}, {10, "0"}, {20, "0"}, {30, "0"}, {0, "INSERT"}, {2, "B"},
+                      {10, "1"}, {0, "INSERT"}, {2, "B"}, {10, "2"}}) +
+    DxfRefusalFace("4") + DxfRefusalGroups({{0, "ENDBLK"}, {0, "ENDSEC"}});
 const std::string kDxfRefusalEntities = DxfRefusalGroups({{0, "SECTION"}, {2, "ENTITIES"}});
 const std::string kDxfRefusalEnd = DxfRefusalGroups({{0, "ENDSEC"}, {0, "EOF"}});
 
@@ -60,6 +70,7 @@ struct DxfRefusalRow
     std::string late;  // what refuses it, put before its end
     bool cut;          // the file ends after it, without its end
     const char* reason;
+    int mostSharing = 1; // the most nodes showing one mesh in the scene once the sound file is read
 };
 
 const DxfRefusalRow kDxfRefusalRows[] = {
@@ -73,6 +84,11 @@ const DxfRefusalRow kDxfRefusalRows[] = {
      "Line 92: group 62 holds \"zz\" where a number belongs"},
     {"cut", 2, kDxfRefusalEntities + DxfRefusalFace("5") + kDxfRefusalEnd, DxfRefusalFace(nullptr), true,
      "The file ends before its end mark"},
+    {"shared meshes", 1,
+     kDxfRefusalSharedBlocks + kDxfRefusalEntities +
+         DxfRefusalGroups({{0, "INSERT"}, {2, "C"}, {10, "5"}, {0, "INSERT"}, {2, "C"}, {20, "5"}, {0, "INSERT"}, {2, "B"}}) +
+         DxfRefusalFace("1") + kDxfRefusalEnd,
+     DxfRefusalGroups({{0, "3DFACE"}, {62, "zz"}}), false, "Line 156: group 62 holds \"zz\" where a number belongs", 5},
 };
 
 class DxfRefusal : public ExchangeFixture
@@ -106,6 +122,11 @@ TEST_F(DxfRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWere)
         const int materials = mManager->GetMaterialCount();
         EXPECT_EQ(CensusRead(reader, mScene, path, options), "read");
         EXPECT_GT(mManager->GetMaterialCount(), materials);
+        int mostSharing = 0;
+        ZVyxSceneRoot* root = mScene->GetSceneRoot();
+        for (int i = 0; i < root->GetNodeCount(); ++i)
+            if (const ZVyxMesh* mesh = root->GetNode(i)->GetMesh()) mostSharing = std::max(mostSharing, mesh->GetNodeCount());
+        EXPECT_EQ(mostSharing, row.mostSharing);
     }
     RegisterStandardFormats();
 }

@@ -5,6 +5,7 @@
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -661,6 +662,150 @@ TEST_F(Dxf, BlockBasePointLandsOnTheInsertionPoint)
             EXPECT_NEAR(w[1], kWanted[i][k][2], 1e-9) << i << "," << k;
         }
     }
+}
+
+// An insert placed at (x, y, z), scaled (sx, sy, sz) and turned by angle degrees.
+std::string PlacedInsert(const char* name, double x, double y, double z, double sx, double sy, double sz, double angle)
+{
+    return Groups({{0, "INSERT"}, {8, "0"}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)},
+                   {30, std::to_string(z)}, {41, std::to_string(sx)}, {42, std::to_string(sy)},
+                   {43, std::to_string(sz)}, {50, std::to_string(angle)}});
+}
+
+// Each node below node, depth first: name, placement, visibility, materials and the world
+// position of every corner, rounded to a millionth.
+void DumpPlacedNodes(ZVyxNode* node, int depth, std::string& out)
+{
+    const auto number = [](double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", std::round(v * 1e6) / 1e6 + 0.0);
+        return std::string(text);
+    };
+    const auto vector = [&](const ZgeTVector& v) { return number(v[0]) + " " + number(v[1]) + " " + number(v[2]); };
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        ZVyxNode* child = node->GetChild(i);
+        out += std::string(2 * depth, ' ') + child->GetNameWithoutPrefix().Buffer() + " t " +
+               vector(child->GetDefaultLclTranslation()) + " r " + vector(child->GetDefaultLclRotation()) + " s " +
+               vector(child->GetDefaultLclScaling()) + (child->GetVisibility() ? "" : " hidden");
+        if (ZVyxMesh* mesh = child->GetMesh())
+        {
+            for (int m = 0; m < mesh->GetMaterialCount(0); ++m)
+                out += std::string(" ") + mesh->GetMaterial(m, 0)->GetNameWithoutPrefix().Buffer();
+            const ZgeAffineMatrix g = child->GetGlobalFromDefaultTake(0);
+            for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            {
+                out += " |";
+                for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+                    out += " (" + vector(g.TransformPoint(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)])) + ")";
+            }
+        }
+        out += "\n";
+        DumpPlacedNodes(child, depth + 1, out);
+    }
+}
+
+TEST_F(Dxf, InsertsOfABlockShareItsMeshWhereverTheyArePlaced)
+{
+    // Leaf (base (1, 0, 0)): a triangle of colour 3 and a quad of colour 5. Frame (base
+    // (0, 0, 2)): a triangle of colour 1 and Leaf twice, turned and scaled. Leaf is inserted
+    // three times and Frame twice: seven Leaf nodes showing one mesh, two Frame nodes another.
+    const std::string leaf =
+        Block("Leaf", Face3("0", 3, {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 1, 0}}) +
+                          Face3("0", 5, {{1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1}}));
+    const std::string frame =
+        Groups({{0, "BLOCK"}, {8, "0"}, {2, "Frame"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "2"}}) +
+        Face3("0", 1, {{0, 0, 2}, {4, 0, 2}, {0, 4, 2}, {0, 4, 2}}) + PlacedInsert("Leaf", 3, 0, 2, 2, 1, 1, 90) +
+        PlacedInsert("Leaf", 0, 4, 2, 0.5, 0.5, 0.5, 0) + Groups({{0, "ENDBLK"}});
+    const std::string inserts = PlacedInsert("Leaf", 10, 0, 0, 1, 1, 1, 0) + PlacedInsert("Leaf", 0, 10, 0, 1, 2, 3, 45) +
+                                PlacedInsert("Frame", 0, 0, 0, 1, 1, 1, 30) + PlacedInsert("Leaf", -5, -5, 1, 2, 2, 2, 180) +
+                                PlacedInsert("Frame", 20, 20, 0, 3, 3, 3, 0);
+    // The scene as the reader made it when every insert read its block again (each with a mesh
+    // of its own): node names and placements, the materials of the colours in the order met,
+    // every corner where it was.
+    const std::string wanted =
+        "Leaf t 9 0 0 r 0 0 0 s 1 1 1 Material0 Material1 | (10 0 -1) (11 0 0) (10 0 0) | (10 1 -1) (11 1 -1) (11 1 0) (10 1 0)\n"
+        "Leaf1 t -0.707107 0 -9.29289 r 0 45 0 s 1 3 2 Material0 Material1 | (-1.41421 0 -11.4142) (0.707107 0 -10.7071) (0 0 -10) | (-1.41421 3 -11.4142) (-0.707107 3 -12.1213) (0.707107 3 -10.7071) (0 3 -10)\n"
+        "Frame t 0 -2 0 r 0 30 0 s 1 1 1 Material2 | (-2 0 -3.4641) (3.4641 0 -2) (0 0 0)\n"
+        "  Leaf2 t 3 2 2 r 0 90 0 s 2 1 1 Material0 Material1 | (1.73205 0 -1) (1.59808 0 -3.23205) (2.59808 0 -1.5) | (1.73205 1 -1) (0.732051 1 -2.73205) (1.59808 1 -3.23205) (2.59808 1 -1.5)\n"
+        "  Leaf3 t -0.5 2 -4 r 0 0 0 s 0.5 0.5 0.5 Material0 Material1 | (-2.25 0 -3.89711) (-1.56699 0 -3.7141) (-2 0 -3.4641) | (-2.25 0.5 -3.89711) (-1.81699 0.5 -4.14711) (-1.56699 0.5 -3.7141) (-2 0.5 -3.4641)\n"
+        "Leaf4 t -3 1 5 r 0 180 0 s 2 2 2 Material0 Material1 | (-5 1 7) (-7 1 5) (-5 1 5) | (-5 3 7) (-7 3 7) (-7 3 5) (-5 3 5)\n"
+        "Frame1 t 20 -6 -20 r 0 0 0 s 3 3 3 Material2 | (20 0 -32) (32 0 -20) (20 0 -20)\n"
+        "  Leaf5 t 3 2 2 r 0 90 0 s 2 1 1 Material0 Material1 | (26 0 -20) (29 0 -26) (29 0 -20) | (26 3 -20) (26 3 -26) (29 3 -26) (29 3 -20)\n"
+        "  Leaf6 t -0.5 2 -4 r 0 0 0 s 0.5 0.5 0.5 Material0 Material1 | (20 0 -33.5) (21.5 0 -32) (20 0 -32) | (20 1.5 -33.5) (21.5 1.5 -33.5) (21.5 1.5 -32) (20 1.5 -32)\n";
+    for (int derivation : {0, 1, 2})
+    {
+        SCOPED_TRACE(derivation);
+        mScene->Clear();
+        ASSERT_TRUE(ReadText(BlockFile(leaf + frame, inserts), derivation));
+        std::string dump;
+        DumpPlacedNodes(mScene->GetRootNode(), 0, dump);
+        EXPECT_EQ(dump, wanted);
+        ASSERT_EQ(TopCount(), 5);
+        ZVyxMesh* leafMesh = MeshOf(Top(0));
+        ZVyxMesh* frameMesh = MeshOf(Top(2));
+        ASSERT_NE(leafMesh, nullptr);
+        ASSERT_NE(frameMesh, nullptr);
+        EXPECT_EQ(leafMesh->GetNodeCount(), 7);
+        EXPECT_EQ(frameMesh->GetNodeCount(), 2);
+        for (int i = 0; i < 5; ++i)
+        {
+            const bool isFrame = i == 2 || i == 4;
+            EXPECT_EQ(MeshOf(Top(i)), isFrame ? frameMesh : leafMesh) << i;
+            if (!isFrame) continue;
+            ASSERT_EQ(Top(i)->GetChildCount(), 2);
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(MeshOf(Top(i)->GetChild(k)), leafMesh) << i << "," << k;
+        }
+    }
+}
+
+// Names below node, a level's indent each.
+void DumpInsertTree(ZVyxNode* node, int depth, std::string& out)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        out += std::string(2 * depth, ' ') + node->GetChild(i)->GetNameWithoutPrefix().Buffer() + "\n";
+        DumpInsertTree(node->GetChild(i), depth + 1, out);
+    }
+}
+
+TEST_F(Dxf, InsertsMadeAgainFromABlockKeepTheCycleAndDepthChecks)
+{
+    const std::string face = Face3("0", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    // A inserts B and B inserts A: each insert after the first is made from what was read, and
+    // stops where the block inserts itself, as the first did.
+    ASSERT_TRUE(ReadText(BlockFile(Block("A", face + Insert("B")) + Block("B", face + Insert("A")),
+                                   Insert("A") + Insert("B") + Insert("A")),
+                         1));
+    std::string tree;
+    DumpInsertTree(mScene->GetRootNode(), 0, tree);
+    EXPECT_EQ(tree, "A\n  B\nB1\n  A1\nA2\n  B2\n");
+    size_t told = 0;
+    for (size_t at = mMessages.find("inserts itself"); at != std::string::npos; at = mMessages.find("inserts itself", at + 1))
+        ++told;
+    EXPECT_EQ(told, 3u);
+    // C0 to C36, each inserting the next: C5 inserted first is read down to C36 (32 levels); C0
+    // inserted after meets C5 read already, and stops at the same depth, before C32.
+    std::string chain;
+    for (int i = 0; i <= 36; ++i)
+    {
+        const std::string name = "C" + std::to_string(i), next = "C" + std::to_string(i + 1);
+        chain += Block(name.c_str(), face + (i < 36 ? Insert(next.c_str()) : ""));
+    }
+    mScene->Clear();
+    ASSERT_TRUE(ReadText(BlockFile(chain, Insert("C5") + Insert("C0")), 1));
+    ASSERT_EQ(TopCount(), 2);
+    for (int top = 0; top < 2; ++top)
+    {
+        int levels = 0;
+        std::string last;
+        for (ZVyxNode* node = Top(top); node; node = node->GetChildCount() > 0 ? node->GetChild(0) : nullptr, ++levels)
+            last = node->GetNameWithoutPrefix().Buffer();
+        EXPECT_EQ(levels, ZVyxReaderDxf::kMaxInsertDepth) << top;
+        EXPECT_EQ(last, top == 0 ? "C36" : "C311") << top; // C31's second node, renamed
+    }
+    EXPECT_NE(mMessages.find("\"C32\" nested too deep"), std::string::npos);
 }
 
 TEST_F(Dxf, LayerNamesReadBackAsTheirNodes)

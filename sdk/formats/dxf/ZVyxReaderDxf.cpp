@@ -962,7 +962,7 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     // Each insert makes a node: blocks inserting blocks several times over could ask a file of
     // a few lines for millions of them.
     s.insertLimit = static_cast<int>(std::min<size_t>(ZVyxReaderDxf::kMaxInserts,
-                                                      std::max<size_t>(ZVyxReaderDxf::kMinInserts, s.data.size() / 16)));
+                                                      std::max<size_t>(ZVyxReaderDxf::kMinInserts, s.data.size() / 32)));
     // Nor may they make, or walk, more than a multiple of the file.
     s.madeLimit = std::max<size_t>(ZVyxReaderDxf::kMinMade, ZVyxReaderDxf::kMadePerFileByte * s.data.size());
     s.walkLimit = std::max<size_t>(ZVyxReaderDxf::kMinWalked, ZVyxReaderDxf::kWalkedPerFileByte * s.data.size());

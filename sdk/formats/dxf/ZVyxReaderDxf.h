@@ -23,8 +23,9 @@ class ZVyxReaderDxf : public ZExchangeFileReader
 public:
     // Blocks inserted inside blocks deeper than this are not read.
     static constexpr int kMaxInsertDepth = 32;
-    // Block inserts read in one file, nested ones included: one for every 16 bytes of the file,
-    // at least kMinInserts and at most kMaxInserts.
+    // Block inserts read in one file, nested ones included: one for every 32 bytes of the file
+    // (an INSERT with its point takes about that), at least kMinInserts and at most kMaxInserts.
+    // Each makes a node of about 3 KB.
     static constexpr int kMaxInserts = 100000;
     static constexpr int kMinInserts = 1000;
     // The points and faces one file may make (a shared mesh counted once): this many for each

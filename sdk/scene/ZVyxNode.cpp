@@ -668,9 +668,10 @@ bool ZVyxNode::LeaveAttribute()
         attribute->DisconnectFromNode();
         return false;
     }
-    // The first sharer becomes the owner: the channels and the scene's registry follow it.
-    ZVyxNode* next = attribute->mSharers[0];
-    attribute->mSharers.RemoveAt(0);
+    // The last sharer becomes the owner (taken off the end, so that owners leaving in turn cost
+    // nothing each): the channels and the scene's registry follow it.
+    ZVyxNode* next = attribute->mSharers.GetLast();
+    attribute->mSharers.RemoveLast();
     attribute->DisconnectFromNode();
     attribute->ConnectToNode(next);
     return true;

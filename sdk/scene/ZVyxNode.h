@@ -312,7 +312,7 @@ private:
         int mSubIndex;
     };
 
-    // Lets go of the attribute: a sharer just leaves, an owner hands it to the first sharer.
+    // Lets go of the attribute: a sharer just leaves, an owner hands it to a sharer.
     // True when other nodes keep it.
     bool LeaveAttribute();
     // The owner of a shared attribute leaving the scene root gives it to a sharer still there;

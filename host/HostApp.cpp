@@ -52,7 +52,7 @@ void Modifier::EnableMod()
     ++changeNotifications;
 }
 
-DerivedObject::DerivedObject(std::unique_ptr<HostObject> base)
+DerivedObject::DerivedObject(std::shared_ptr<HostObject> base)
     : HostObject(2, Class_ID{0x1C6C7A0B, 0}), mBase(std::move(base))
 {
 }

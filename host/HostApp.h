@@ -101,7 +101,7 @@ private:
 class DerivedObject : public HostObject
 {
 public:
-    explicit DerivedObject(std::unique_ptr<HostObject> base);
+    explicit DerivedObject(std::shared_ptr<HostObject> base);
     int NumModifiers() const { return int(mModifiers.size()); }
     Modifier* GetModifier(int i) const
     {
@@ -113,7 +113,7 @@ public:
     HostObject* GetBaseObject() const { return mBase.get(); }
 
 private:
-    std::unique_ptr<HostObject> mBase;
+    std::shared_ptr<HostObject> mBase;
     std::vector<std::unique_ptr<Modifier>> mModifiers;
 };
 
@@ -193,7 +193,10 @@ public:
     void SetTMController(std::unique_ptr<Control> c) { mTm = std::move(c); }
     HostObject* GetObjectRef() const { return mObject.get(); }
     void SetObjectRef(std::unique_ptr<HostObject> o) { mObject = std::move(o); }
-    std::unique_ptr<HostObject> TakeObjectRef() { return std::move(mObject); }
+    // Instances: nodes that show one object hold it together.
+    void ShareObjectRef(std::shared_ptr<HostObject> o) { mObject = std::move(o); }
+    const std::shared_ptr<HostObject>& GetSharedObjectRef() const { return mObject; }
+    std::shared_ptr<HostObject> TakeObjectRef() { return std::move(mObject); }
 
     // The node transform: the controller's value after the parent's; identity without one.
     Matrix3 GetNodeTM(TimeValue t) const;
@@ -220,7 +223,7 @@ private:
     INode* mParent = nullptr;
     std::vector<std::unique_ptr<INode>> mChildren;
     std::unique_ptr<Control> mTm;
-    std::unique_ptr<HostObject> mObject;
+    std::shared_ptr<HostObject> mObject;
 };
 
 // Calls visit(n) on node and every node below it, parents before their children and children

@@ -462,6 +462,7 @@ bool VyxOrvImport::ImportScene()
     // Host nodes by name; duplicates are counted, not compared pairwise.
     mHostNodes.clear();
     mCreatedNodes.clear();
+    mSharedMeshes.clear();
     mCreatedBones.clear();
     mImportRoot = nullptr;
     std::unordered_map<std::string, int> exact;
@@ -578,6 +579,7 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
 {
     const VyxOrvUserParams* params = mParams;
     std::unique_ptr<orvhost::HostObject> object;
+    std::shared_ptr<orvhost::HostObject> instanced; // a shared mesh's object
     std::vector<std::shared_ptr<orvhost::Mtl>> materials;
     const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     const int type = attribute ? attribute->GetAttributeType() : 0;
@@ -598,7 +600,21 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     case ZVyxNodeAttribute::eMESH:
     case ZVyxNodeAttribute::eNURB:
     case ZVyxNodeAttribute::ePATCH:
-        if (params->GetBool(kImportGeometries)) object = CreateMesh(node, materials);
+        if (!params->GetBool(kImportGeometries)) break;
+        if (attribute->GetNodeCount() > 1) {
+            SharedHostMesh& shared = mSharedMeshes[attribute];
+            if (!shared.object) {
+                shared.object = CreateMesh(node, shared.materials);
+                if (!shared.object) mSharedMeshes.erase(attribute);
+            }
+            const auto made = mSharedMeshes.find(attribute);
+            if (made != mSharedMeshes.end()) {
+                instanced = made->second.object;
+                materials = made->second.materials;
+            }
+        } else {
+            object = CreateMesh(node, materials);
+        }
         break;
     case ZVyxNodeAttribute::eCAMERA:
         if (params->GetBool(kImportCameras)) object = std::make_unique<orvhost::GenCamera>();
@@ -611,12 +627,15 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
         break;
     default: object = dummy(); break;
     }
-    if (!object) return nullptr;
+    if (!object && !instanced) return nullptr;
     orvhost::ImpNode* imp = mImpInterface->CreateNode();
     node->SetImpNode(imp);
     INode* host = imp->GetINode();
     host->SetName(NameOf(node));
-    host->SetObjectRef(std::move(object));
+    if (instanced)
+        host->ShareObjectRef(std::move(instanced));
+    else
+        host->SetObjectRef(std::move(object));
     AssignMaterials(node, host, materials);
     CreateMorpher(node, host);
     mCreatedNodes.emplace(Lower(NameOf(node).c_str()), host);

@@ -141,6 +141,14 @@ private:
     // Host nodes by lower-case name (the first of equal names), and the nodes made here.
     std::unordered_map<std::string, orvhost::INode*> mHostNodes;
     std::unordered_map<std::string, orvhost::INode*> mCreatedNodes;
+    // The host object made for a mesh that several nodes show, with the materials its faces
+    // take: their host nodes show it together, as instances.
+    struct SharedHostMesh
+    {
+        std::shared_ptr<orvhost::HostObject> object;
+        std::vector<std::shared_ptr<orvhost::Mtl>> materials;
+    };
+    std::unordered_map<const void*, SharedHostMesh> mSharedMeshes;
     int mTakeIndex = 0;
     std::string mFailure;   // why the file could not be read
     int mMarkersLeftOut = 0; // marker nodes read and not made (the "Markers" option off)

@@ -121,4 +121,58 @@ TEST_F(ColladaRow, NamesComeBackAsTheyWere)
     for (const char* name : names)
         EXPECT_NE(host->FindNode(std::string("DAE:") + name), nullptr) << name << "\n" << orvhost::WriteOrvScene(host);
 }
+
+// Nodes instancing one geometry under one binding come into the host as instances: their host
+// nodes show one object, each where its transform places it; another binding gets its own.
+TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
+{
+    const std::string binding = [](const char* material) {
+        return std::string("<bind_material><technique_common><instance_material symbol=\"s\" target=\"#") + material +
+               "\"/></technique_common></bind_material>";
+    }("red");
+    const std::string document =
+        "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
+        "<asset><up_axis>Y_UP</up_axis></asset><library_effects><effect id=\"fx\"><profile_COMMON><technique "
+        "sid=\"t\"><lambert/></technique></profile_COMMON></effect></library_effects><library_materials><material "
+        "id=\"red\"><instance_effect url=\"#fx\"/></material><material id=\"blue\"><instance_effect url=\"#fx\"/>"
+        "</material></library_materials><library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array "
+        "id=\"a\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source=\"#a\" count=\"3\" "
+        "stride=\"3\"/></technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/>"
+        "</vertices><triangles count=\"1\" material=\"s\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+        "<p>0 1 2</p></triangles></mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"vs\">"
+        "<node id=\"A\"><instance_geometry url=\"#g\">" + binding + "</instance_geometry></node>"
+        "<node id=\"B\"><translate>5 0 0</translate><instance_geometry url=\"#g\">" + binding +
+        "</instance_geometry></node><node id=\"C\"><translate>1 0 0</translate><instance_geometry url=\"#g\"><bind_material><technique_common>"
+        "<instance_material symbol=\"s\" target=\"#blue\"/></technique_common></bind_material></instance_geometry>"
+        "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+    const std::string path = File("instances.dae");
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(document.data(), 1, document.size(), f);
+        std::fclose(f);
+    }
+    orvhost::Interface* host = orvhost::GetCOREInterface();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    {
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
+    }
+    orvhost::INode* a = host->FindNode("DAE:A");
+    orvhost::INode* b = host->FindNode("DAE:B");
+    orvhost::INode* c = host->FindNode("DAE:C");
+    ASSERT_TRUE(a && b && c) << orvhost::WriteOrvScene(host);
+    ASSERT_NE(a->GetObjectRef(), nullptr);
+    EXPECT_EQ(a->GetObjectRef(), b->GetObjectRef());
+    EXPECT_NE(a->GetObjectRef(), c->GetObjectRef());
+    ASSERT_TRUE(a->material && b->material && c->material);
+    EXPECT_EQ(a->material, b->material);
+    EXPECT_NE(a->material->GetName(), c->material->GetName());
+    // B stands five times as far from A as C, whatever the host's unit.
+    const float origin = a->GetObjectTM(0).GetTrans().x;
+    const float unit = c->GetObjectTM(0).GetTrans().x - origin;
+    EXPECT_GT(unit, 0.0f);
+    EXPECT_NEAR(b->GetObjectTM(0).GetTrans().x - origin, 5.0f * unit, 1e-4f * unit);
+}
 } // namespace

@@ -146,6 +146,9 @@ private:
     const VyxOrvUserParams* mParams = nullptr;
     // Objects made by conversions during the export, kept until the exporter goes.
     std::vector<std::unique_ptr<orvhost::HostObject>> mConvertedObjects;
+    // The mesh made for host nodes that show one object (instances) with one material: the
+    // instances share it.
+    std::map<std::pair<const orvhost::HostObject*, const orvhost::Mtl*>, ZVyxMesh*> mInstancedMeshes;
 };
 
 // Removes the init transforms of a node and its subtree.

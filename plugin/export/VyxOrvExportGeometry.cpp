@@ -151,6 +151,16 @@ void VyxOrvExport::ExportGeometry(VyxOrvNode* node)
     const VyxOrvUserParams* params = mParams;
     INode* host = node->GetHostNode();
     node->SetNodeAttribute(nullptr);
+    // Instances: host nodes that show one object (no modifier of their own) with one material
+    // share the mesh made for the first.
+    const HostObject* shown = host ? host->GetObjectRef() : nullptr;
+    const bool instanced =
+        shown && host->GetSharedObjectRef().use_count() > 1 && !dynamic_cast<const orvhost::DerivedObject*>(shown);
+    const auto key = std::make_pair(shown, host ? static_cast<const orvhost::Mtl*>(host->material.get()) : nullptr);
+    if (instanced) {
+        const auto made = mInstancedMeshes.find(key);
+        if (made != mInstancedMeshes.end() && node->ShareNodeAttribute(made->second)) return;
+    }
     // In the bind pose: the stack down to the first envelope modifier is switched off, so the
     // object is taken before deformation.
     std::vector<Modifier*> switched;
@@ -211,6 +221,7 @@ void VyxOrvExport::ExportGeometry(VyxOrvNode* node)
     }
     for (Modifier* m : switched)
         m->EnableMod();
+    if (instanced && node->GetMesh()) mInstancedMeshes.emplace(key, node->GetMesh());
 }
 
 void VyxOrvExport::ConvertAndExportMesh(VyxOrvNode* node, HostObject* object, int form)

@@ -107,6 +107,7 @@ bool VyxOrvExport::ExportScene()
     INode* hostRoot = mHost->GetRootNode();
     mScene = mManager.CreateScene();
     mRootNode = nullptr;
+    mInstancedMeshes.clear();
     RegisterMediaConverters(&mManager);
     if (!mScene || !params) return true; // nothing to build; the write reports it
     SetConvertTexturesToTiff(params->GetBool(kExportConvert_2Tiff));

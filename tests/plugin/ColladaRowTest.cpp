@@ -174,5 +174,36 @@ TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
     const float unit = c->GetObjectTM(0).GetTrans().x - origin;
     EXPECT_GT(unit, 0.0f);
     EXPECT_NEAR(b->GetObjectTM(0).GetTrans().x - origin, 5.0f * unit, 1e-4f * unit);
+
+    // Exported, the instances of one material share one mesh: the document holds one geometry
+    // for A and B, one for C, and reads back as it was.
+    const std::string back = File("instances-back.dae");
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(back.c_str(), nullptr, host, 1, 0), 1);
+    }
+    std::string written;
+    {
+        FILE* f = std::fopen(back.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) written.append(chunk, n);
+        std::fclose(f);
+    }
+    size_t geometries = 0;
+    for (size_t at = written.find("<geometry "); at != std::string::npos; at = written.find("<geometry ", at + 1)) ++geometries;
+    EXPECT_EQ(geometries, 2u);
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    {
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(back.c_str(), &ii, host, 1), 1);
+    }
+    orvhost::INode* readA = host->FindNode("DAE:A");
+    orvhost::INode* readB = host->FindNode("DAE:B");
+    ASSERT_TRUE(readA && readB) << orvhost::WriteOrvScene(host);
+    EXPECT_EQ(readA->GetObjectRef(), readB->GetObjectRef());
 }
 } // namespace

@@ -7,8 +7,9 @@
 TEST(ColladaFuzzInputs, SeedsAndRegressionsReadCleanly)
 {
     long nodes = 0;
-    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 7);
+    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 8);
     // transforms.dae: a, b, its child, c; zup_root.dae: the new root, n and m; mesh.dae: n;
-    // looks.dae: n, cam, lamp; animated.dae: n, k; skinned.dae: j0, j1, n, f.
-    EXPECT_EQ(nodes, 17);
+    // looks.dae: n, cam, lamp; animated.dae: n, k; skinned.dae: j0, j1, n, f; instances.dae: the
+    // new root and its six nodes (five sharing two meshes), the scene read twice.
+    EXPECT_EQ(nodes, 30);
 }

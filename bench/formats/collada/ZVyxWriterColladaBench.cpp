@@ -246,16 +246,11 @@ void Read10kInstances(benchmark::State& state)
                      std::to_string(9999 - i) + "\"/></node>\n";
         }
         const std::string file = Folder() + "/read-instances.dae";
-        if (FILE* f = fopen(file.c_str(), "wb"))
-        {
-            const std::string text = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-                                     "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries>" +
-                                     geometries + "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">" +
-                                     nodes + "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
-                                     "url=\"#vs\"/></scene></COLLADA>";
-            fwrite(text.data(), 1, text.size(), f);
-            fclose(f);
-        }
+        benchtemp::Spill(file, "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                               "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries>" +
+                                   geometries + "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">" +
+                                   nodes + "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
+                                   "url=\"#vs\"/></scene></COLLADA>");
         return file;
     }();
     MeasureRead(state, path, 3.0);
@@ -316,10 +311,7 @@ NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int ru
     NodesRead result;
     const std::string path = Folder() + "/" + name + "-" + std::to_string(nodes) + ".dae";
     const std::string text = NodesDocument(nodes, form, triangles);
-    FILE* f = fopen(path.c_str(), "wb");
-    const bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) fclose(f);
-    if (!written) return result;
+    if (!benchtemp::Spill(path, text)) return result;
     result.fileBytes = static_cast<long long>(text.size());
     {
         // The most SDK memory the read held at once, counted through the hooks.

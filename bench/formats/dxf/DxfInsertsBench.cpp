@@ -70,11 +70,7 @@ std::string DxfInsertsFlat()
 void DxfInsertsRun(benchmark::State& state, const std::string& text)
 {
     const std::string path = benchtemp::Path("inserts.dxf");
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    benchtemp::Spill(path, text);
     double seconds = 0.0;
     int64_t peak = 0;
     bool refused = false;

@@ -108,11 +108,7 @@ void BM_BvhFrames(benchmark::State& state)
     const int frames = static_cast<int>(state.range(0));
     const std::string text = BvhFramesText(frames);
     const std::string path = benchtemp::Path("frames.bvh");
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    benchtemp::Spill(path, text);
     double seconds = 0.0;
     int64_t peak = 0;
     bool ok = false;

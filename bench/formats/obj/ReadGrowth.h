@@ -48,11 +48,7 @@ inline void Growth(benchmark::State& state, const Format& format)
     const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
     const std::string path = benchtemp::Path(std::string("growth.") + format.extension);
     const std::string text = format.text(n, path);
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    benchtemp::Spill(path, text);
     double seconds = 0.0;
     int64_t peak = 0;
     bool refused = false;
@@ -100,11 +96,7 @@ inline void WarmRead(const Format& format)
 {
     const std::string path = benchtemp::Path(std::string("warm.") + format.extension);
     const std::string text = format.text(16, path);
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    benchtemp::Spill(path, text);
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     format.read(manager, manager->CreateScene(), path);
     manager->Destroy();

@@ -5,6 +5,7 @@
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
 #include "tests/plugin/PluginSceneTest.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,20 @@ protected:
         PluginSceneTest::SetUp();
         ASSERT_EQ(DllMain(mModule, 1, nullptr), 1);
     }
+    // The host's scene through the module's exporter; its answer.
+    static int ExportFrom(orvhost::Interface* host, const std::string& path)
+    {
+        VyxOrvExport exporter;
+        return exporter.DoExport(path.c_str(), nullptr, host, 1, 0);
+    }
+    // The file into the host as a new scene (the import's create mode); the importer's answer.
+    static int ImportInto(orvhost::Interface* host, const std::string& path)
+    {
+        GetVyxOrvUserParams()->SetImportMode(kCreate);
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        return importer.DoImport(path.c_str(), &ii, host, 1);
+    }
 };
 
 TEST_F(ColladaRow, FieldOfViewComesBackAsItWas)
@@ -69,20 +84,12 @@ TEST_F(ColladaRow, FieldOfViewComesBackAsItWas)
                          {"Tall", 1, {0.785398185f, 0.785398185f}},
                          {"Zoom", 0, {0.785398185f, 1.04719758f}}};
     const std::string path = File("cameras.dae");
-    {
-        VyxOrvExport exporter;
-        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1);
-    }
+    ASSERT_EQ(ExportFrom(host, path), 1);
     orvhost::ResetHostForTests();
     host = orvhost::GetCOREInterface();
     host->renderWidth = 640;
     host->renderHeight = 480;
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    {
-        orvhost::ImpInterface ii(host);
-        VyxOrvImport importer;
-        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
-    }
+    ASSERT_EQ(ImportInto(host, path), 1);
     for (const Was& was : cameras)
     {
         SCOPED_TRACE(was.name);
@@ -106,18 +113,10 @@ TEST_F(ColladaRow, NamesComeBackAsTheyWere)
                  "  object 16 9069504 0\n}\n";
     orvhost::Interface* host = LoadHost(scene.c_str());
     const std::string path = File("names.dae");
-    {
-        VyxOrvExport exporter;
-        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1);
-    }
+    ASSERT_EQ(ExportFrom(host, path), 1);
     orvhost::ResetHostForTests();
     host = orvhost::GetCOREInterface();
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    {
-        orvhost::ImpInterface ii(host);
-        VyxOrvImport importer;
-        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
-    }
+    ASSERT_EQ(ImportInto(host, path), 1);
     for (const char* name : names)
         EXPECT_NE(host->FindNode(std::string("DAE:") + name), nullptr) << name << "\n" << orvhost::WriteOrvScene(host);
 }
@@ -146,19 +145,9 @@ TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
         "<instance_material symbol=\"s\" target=\"#blue\"/></technique_common></bind_material></instance_geometry>"
         "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
     const std::string path = File("instances.dae");
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(document.data(), 1, document.size(), f);
-        std::fclose(f);
-    }
+    vyxtest::Spill(path, document);
     orvhost::Interface* host = orvhost::GetCOREInterface();
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    {
-        orvhost::ImpInterface ii(host);
-        VyxOrvImport importer;
-        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1);
-    }
+    ASSERT_EQ(ImportInto(host, path), 1);
     orvhost::INode* a = host->FindNode("DAE:A");
     orvhost::INode* b = host->FindNode("DAE:B");
     orvhost::INode* c = host->FindNode("DAE:C");
@@ -178,29 +167,14 @@ TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
     // Exported, the instances of one material share one mesh: the document holds one geometry
     // for A and B, one for C, and reads back as it was.
     const std::string back = File("instances-back.dae");
-    {
-        VyxOrvExport exporter;
-        ASSERT_EQ(exporter.DoExport(back.c_str(), nullptr, host, 1, 0), 1);
-    }
-    std::string written;
-    {
-        FILE* f = std::fopen(back.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) written.append(chunk, n);
-        std::fclose(f);
-    }
+    ASSERT_EQ(ExportFrom(host, back), 1);
+    const std::string written = vyxtest::Slurp(back);
     size_t geometries = 0;
     for (size_t at = written.find("<geometry "); at != std::string::npos; at = written.find("<geometry ", at + 1)) ++geometries;
     EXPECT_EQ(geometries, 2u);
     orvhost::ResetHostForTests();
     host = orvhost::GetCOREInterface();
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    {
-        orvhost::ImpInterface ii(host);
-        VyxOrvImport importer;
-        ASSERT_EQ(importer.DoImport(back.c_str(), &ii, host, 1), 1);
-    }
+    ASSERT_EQ(ImportInto(host, back), 1);
     orvhost::INode* readA = host->FindNode("DAE:A");
     orvhost::INode* readB = host->FindNode("DAE:B");
     ASSERT_TRUE(readA && readB) << orvhost::WriteOrvScene(host);

@@ -111,4 +111,18 @@ inline std::string CensusRead(vyxplugins_200602::ZVyxReader& reader, vyxplugins_
     reader.FileClose();
     return read ? "read" : reader.GetStatusText();
 }
+
+// A read of path refused through the importer and through the reader, each with the reason and
+// each leaving the caller's scene and manager as they were; the census they were left at.
+inline std::string ExpectRefusedWhole(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugins_200602::ZVyxScene* scene,
+                                      vyxplugins_200602::ZVyxReader& reader, const std::string& path,
+                                      const std::string& reason, const CensusOptions& set = {})
+{
+    const std::string before = ReadCensus(manager, scene);
+    EXPECT_EQ(CensusImport(manager, scene, path, set), reason);
+    EXPECT_EQ(ReadCensus(manager, scene), before);
+    EXPECT_EQ(CensusRead(reader, scene, path, set), reason);
+    EXPECT_EQ(ReadCensus(manager, scene), before);
+    return before;
+}
 } // namespace vyxtest

@@ -135,12 +135,8 @@ TEST_F(ColladaRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWer
         SCOPED_TRACE(row.name);
         const std::string path = PathOf(std::string(row.name) + ".dae");
         vyxtest::Spill(path, row.document);
-        const std::string before = vyxtest::ReadCensus(mManager, mScene);
-        EXPECT_EQ(vyxtest::CensusImport(mManager, mScene, path), row.reason);
-        EXPECT_EQ(vyxtest::ReadCensus(mManager, mScene), before);
         ZVyxReaderCollada reader(mManager);
-        EXPECT_EQ(vyxtest::CensusRead(reader, mScene, path), row.reason);
-        EXPECT_EQ(vyxtest::ReadCensus(mManager, mScene), before);
+        vyxtest::ExpectRefusedWhole(mManager, mScene, reader, path, row.reason);
     }
     RegisterStandardFormats();
 }

@@ -111,12 +111,8 @@ TEST_F(DxfRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWere)
         Spill(path, refused);
         const CensusOptions options = [&](ZStreamOptions* o)
         { static_cast<ZStreamOptionsDxf*>(o)->SetObjectDerivation(row.derivation); };
-        const std::string before = ReadCensus(mManager, mScene);
-        EXPECT_EQ(CensusImport(mManager, mScene, path, options), row.reason);
-        EXPECT_EQ(ReadCensus(mManager, mScene), before);
         ZVyxReaderDxf reader(mManager);
-        EXPECT_EQ(CensusRead(reader, mScene, path, options), row.reason);
-        EXPECT_EQ(ReadCensus(mManager, mScene), before);
+        ExpectRefusedWhole(mManager, mScene, reader, path, row.reason, options);
         // The same reader reads the sound file: its colours make materials anew.
         Spill(path, row.sound);
         const int materials = mManager->GetMaterialCount();

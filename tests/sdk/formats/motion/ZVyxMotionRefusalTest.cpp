@@ -4,14 +4,10 @@
 #include "HopBvh.h"
 #include "HtrHandMade.h"
 #include "MotionSceneFixture.h"
-#include "sdk/base/ZStringArray.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
-#include "sdk/formats/vyx/ZVyxImporter.h"
-#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
-#include "sdk/scene/ZVyxNull.h"
-#include "sdk/scene/ZVyxTexture.h"
+#include "tests/support/ReadCensus.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -131,49 +127,6 @@ std::vector<RefusalRow> RefusalRows()
 class MotionRefusals : public motiontest::MotionSceneFixture
 {
 protected:
-    // What a read may change: the scene's takes and nodes, and every object of the manager.
-    std::string State() const
-    {
-        std::string out = "current ";
-        out += mScene->GetCurrentTakeName();
-        out += "\ntakes";
-        ZStringArray takes(16);
-        mScene->FillTakeNameArray(takes);
-        for (ZString* t : takes)
-            out += std::string(" ") + t->Buffer();
-        ZStringArrayDeleteAll(takes);
-        out += "\nnodes";
-        for (int i = 0; i < mManager->GetNodeCount(); ++i)
-        {
-            ZVyxNode* n = mManager->GetNode(i);
-            out += std::string(" ") + n->GetName() + "<" + (n->GetParent() ? n->GetParent()->GetName() : "-");
-            for (int t = 0; t < n->GetTakeNodeCount(); ++t)
-                out += std::string("/") + n->GetTakeNodeName(t);
-        }
-        out += "\nattributes " + std::to_string(mManager->GetNodeAttributeCount());
-        out += "\nmaterials";
-        for (int i = 0; i < mManager->GetMaterialCount(); ++i)
-            out += std::string(" ") + mManager->GetMaterial(i)->GetName();
-        out += "\ntextures";
-        for (int i = 0; i < mManager->GetTextureCount(); ++i)
-            out += std::string(" ") + mManager->GetTexture(i)->GetName();
-        for (int count :
-             {mManager->GetVideoCount(), mManager->GetPoseCount(), mManager->GetGenericNodeCount(),
-              mManager->GetSceneCount(), mManager->GetLinkCount(), mManager->GetShapeCount()})
-            out += " " + std::to_string(count);
-        return out;
-    }
-    // A scene with content of its own: a node, a take made current, a material and a texture.
-    void Furnish()
-    {
-        ZVyxNode* existing = mManager->CreateNode("Existing");
-        existing->SetNodeAttribute(mManager->CreateNull());
-        mScene->GetRootNode()->AddChild(existing);
-        ASSERT_TRUE(mScene->CreateTake("before"));
-        ASSERT_TRUE(mScene->SetCurrentTake("before"));
-        ASSERT_NE(mManager->CreateMaterial("Paint"), nullptr);
-        ASSERT_NE(mManager->CreateTexture("Grain"), nullptr);
-    }
     std::string Spill(const char* name, const std::string& bytes) const
     {
         const std::string path = mHome.Path() + "/" + name;
@@ -188,7 +141,7 @@ TEST_F(MotionRefusals, EachSaysWhatAndWhereAndLeavesTheSceneAndManagerAsTheyWere
 {
     RegisterStandardFormats();
     RegisterMotionFormats();
-    Furnish();
+    vyxtest::FurnishForCensus(mManager, mScene);
     for (const RefusalRow& row : RefusalRows())
     {
         SCOPED_TRACE(row.name);
@@ -200,7 +153,7 @@ TEST_F(MotionRefusals, EachSaysWhatAndWhereAndLeavesTheSceneAndManagerAsTheyWere
             asf = asfReader.GetReadOptions(true);
             ASSERT_TRUE(asfReader.Read(mScene, asf)) << asfReader.GetStatusText();
         }
-        const std::string before = State();
+        const std::string before = vyxtest::ReadCensus(mManager, mScene);
         const std::string path = Spill(row.name, row.bytes);
         std::string status;
         if (row.afterAsf)
@@ -213,18 +166,10 @@ TEST_F(MotionRefusals, EachSaysWhatAndWhereAndLeavesTheSceneAndManagerAsTheyWere
         }
         else
         {
-            ZVyxImporter importer(mManager);
-            ASSERT_TRUE(importer.Initialize(path.c_str())) << importer.GetStatusText();
             // Options first, as the import asks; a read refused there says why too.
-            ZStreamOptions* options = importer.GetReadOptions(false);
-            if (options)
-            {
-                EXPECT_FALSE(importer.Import(mScene, options));
-            }
-            status = importer.GetStatusText();
-            ZVyxIO::DestroyStreamOptions(options);
+            status = vyxtest::CensusImport(mManager, mScene, path);
         }
         EXPECT_EQ(status, row.reason);
-        EXPECT_EQ(State(), before);
+        EXPECT_EQ(vyxtest::ReadCensus(mManager, mScene), before);
     }
 }

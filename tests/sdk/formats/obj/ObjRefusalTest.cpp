@@ -61,12 +61,8 @@ TEST_F(ObjRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWere)
             static_cast<ZStreamOptionsObj*>(o)->SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode,
                                                                row.referenceNode ? 1 : 0);
         };
-        const std::string before = ReadCensus(mManager, mScene);
-        EXPECT_EQ(CensusImport(mManager, mScene, path, options), row.reason);
-        EXPECT_EQ(ReadCensus(mManager, mScene), before);
         ZVyxReaderObj reader(mManager);
-        EXPECT_EQ(CensusRead(reader, mScene, path, options), row.reason);
-        EXPECT_EQ(ReadCensus(mManager, mScene), before);
+        const std::string before = ExpectRefusedWhole(mManager, mScene, reader, path, row.reason, options);
         // The same file less its last line is read whole: the refusal is the last line's.
         std::string sound = row.bytes;
         sound.resize(sound.rfind('\n', sound.size() - 2) + 1);

@@ -5,7 +5,7 @@
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxAddedNodes.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -976,7 +976,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // declares none, and nested ones expand a small file into gigabytes.
     // A refusal late in the document (after its materials, textures, nodes, links or poses were
     // made) leaves the caller's scene and manager as they were.
-    ZExchangeReadGuard made(mManager, scene);
+    ZVyxReadGuard made(mManager, scene);
     const int firstMessage = mMessages.GetCount();
     bool declaresEntities = false;
     DaeText parseError;

@@ -2,7 +2,7 @@
 
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/dxf/ZDxfCodePage.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -972,7 +972,7 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     // Read below a node outside the scene, which joins it only when the whole file was read: a
     // refused file leaves the caller's scene as it was, and the guard takes the materials made
     // for its colours out of the manager again.
-    ZExchangeReadGuard made(mManager, scene);
+    ZVyxReadGuard made(mManager, scene);
     const int materialCounter = mMaterialCounter;
     const auto refuse = [&](const char* cause)
     {

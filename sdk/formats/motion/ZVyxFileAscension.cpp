@@ -3,7 +3,7 @@
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/fcurve/ZFCurve.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -321,7 +321,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!LoadSamples()) return RefuseSampledFile(mStatus, mMessageText, Reason());
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion || !scene) return false;
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     // Never more frames than the file spans.
     if (settings.mFrameCount > mSamples.GetFrameCount()) settings.mFrameCount = mSamples.GetFrameCount();

@@ -2,7 +2,7 @@
 
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/fcurve/ZFCurve.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/motion/ZVyxSampledMotion.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -223,7 +223,7 @@ bool ZVyxReaderPuppeteer::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion) return false;
     if (!scene) return Finish(kMotionImportCorrupted, ZString());
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     const ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     const bool optical = motion->GetOption(ZStreamOptionsMotion::eImportAsOpticalSegments) == 1;
     ZVyxSdkManager* manager = GetSceneManager(scene);

@@ -1,7 +1,7 @@
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 
 #include "sdk/fcurve/ZFCurve.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/motion/ZVyxSampledMotion.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
@@ -171,7 +171,7 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     if (!scene) return Finish(kMotionImportCorrupted, ZString());
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     const ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     const int nodeCount = NodeCount(columns, groups);
     if (nodeCount < 0)

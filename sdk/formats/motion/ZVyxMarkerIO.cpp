@@ -3,7 +3,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/fcurve/ZFCurve.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
@@ -296,7 +296,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     auto& motion = *static_cast<ZStreamOptionsMotion*>(options);
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     int markers = 0, fileFrames = 0;
     ZTime fileStart;
     double rate = 0.0, scale = 1.0;

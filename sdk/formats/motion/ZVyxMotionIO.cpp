@@ -1,5 +1,5 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/formats/motion/ZVyxFileAscension.h"
 #include "sdk/formats/motion/ZVyxFilePuppeteer.h"
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
@@ -195,7 +195,7 @@ template <class File> bool ZVyxMotionReader<File>::ReadSkeletonFile(ZVyxScene* s
     if (!motion) return false;
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     ZString report;
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
     motion->SetFrameCount(settings.mFrameCount); // cut to what the file holds
     return made.Keep(Finish(result, report));
@@ -244,7 +244,7 @@ bool ZVyxReaderAcclaimAsf::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     ZString report;
     ZVyxAsfScene* skeleton = nullptr;
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     const EMotionImportResult result =
         mFile->Import(scene, mPath.Buffer(), MotionImportSettings(*motion), report, skeleton);
     if (result == kMotionImportDone && !ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
@@ -287,7 +287,7 @@ bool ZVyxReaderAcclaimAmc::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
-    ZExchangeReadGuard made(this->mManager, scene);
+    ZVyxReadGuard made(this->mManager, scene);
     return made.Keep(Finish(mFile->Import(scene, mPath.Buffer(), skeleton, settings), ZString()));
 }
 

@@ -3,7 +3,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/exchange/ZExchangeGeometry.h"
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -1326,7 +1326,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
     // A refusal late in the file (after its materials, surfaces or groups were made) leaves
     // the caller's scene and manager as they were.
-    ZExchangeReadGuard made(mManager, scene);
+    ZVyxReadGuard made(mManager, scene);
     ZObjReadPass pass(*this, root);
     pass.SizeLists();
     return made.Keep(pass.ReadStatements() && pass.BuildScene(referenceNode));

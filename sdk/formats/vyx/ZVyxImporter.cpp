@@ -6,6 +6,7 @@
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
@@ -18,9 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -76,114 +75,6 @@ int ImporterStatusOfOpen(int readerStatus)
     default: return ZVyxIO::eUnidentifiedError;
     }
 }
-
-// The objects a manager lists (nodes, attributes, materials, textures, videos, poses, generic
-// nodes, shapes) as they were before a read: a refused read destroys those it added, kind by
-// kind, each kind listed again after the one before went (one may take others with it).
-class ImporterManagerObjects
-{
-public:
-    explicit ImporterManagerObjects(ZVyxSdkManager* manager) : mManager(manager)
-    {
-        for (int kind = 0; kind < kKinds; ++kind)
-            ForEach(kind, [this](void* object) { mBefore.insert(object); });
-    }
-    void DestroyAdded()
-    {
-        std::vector<void*> added;
-        for (int kind = 0; kind < kKinds; ++kind)
-        {
-            added.clear();
-            ForEach(kind,
-                    [&](void* object)
-                    {
-                        if (!mBefore.count(object)) added.push_back(object);
-                    });
-            // Last made first: children before the parents they were read under.
-            for (auto it = added.rbegin(); it != added.rend(); ++it)
-                Destroy(kind, *it);
-        }
-    }
-
-private:
-    static constexpr int kKinds = 8;
-    template <class F> void ForEach(int kind, F&& f) const
-    {
-        ZVyxSdkManager* m = mManager;
-        switch (kind)
-        {
-        case 0:
-            for (int i = 0; i < m->GetNodeCount(); ++i)
-                f(m->GetNode(i));
-            break;
-        case 1:
-            for (int i = 0; i < m->GetNodeAttributeCount(); ++i)
-                f(m->GetNodeAttribute(i));
-            break;
-        case 2:
-            for (int i = 0; i < m->GetMaterialCount(); ++i)
-                f(m->GetMaterial(i));
-            break;
-        case 3:
-            for (int i = 0; i < m->GetTextureCount(); ++i)
-                f(m->GetTexture(i));
-            break;
-        case 4:
-            for (int i = 0; i < m->GetVideoCount(); ++i)
-                f(m->GetVideo(i));
-            break;
-        case 5:
-            for (int i = 0; i < m->GetPoseCount(); ++i)
-                f(m->GetPose(i));
-            break;
-        case 6:
-            for (int i = 0; i < m->GetGenericNodeCount(); ++i)
-                f(m->GetGenericNode(i));
-            break;
-        case 7:
-            for (int i = 0; i < m->GetShapeCount(); ++i)
-                f(m->GetShape(i));
-            break;
-        default:
-            break;
-        }
-    }
-    void Destroy(int kind, void* object) const
-    {
-        ZVyxSdkManager* m = mManager;
-        switch (kind)
-        {
-        case 0:
-            m->DestroyNode(static_cast<ZVyxNode*>(object), false);
-            break;
-        case 1:
-            m->DestroyNodeAttribute(static_cast<ZVyxNodeAttribute*>(object));
-            break;
-        case 2:
-            m->DestroyMaterial(static_cast<ZVyxMaterial*>(object));
-            break;
-        case 3:
-            m->DestroyTexture(static_cast<ZVyxTexture*>(object));
-            break;
-        case 4:
-            m->DestroyVideo(static_cast<ZVyxVideo*>(object));
-            break;
-        case 5:
-            m->DestroyPose(static_cast<ZVyxPose*>(object));
-            break;
-        case 6:
-            m->DestroyGenericNode(static_cast<ZVyxGenericNode*>(object));
-            break;
-        case 7:
-            m->DestroyShape(static_cast<ZVyxShape*>(object));
-            break;
-        default:
-            break;
-        }
-    }
-    ZVyxSdkManager* mManager;
-    std::unordered_set<void*, std::hash<void*>, std::equal_to<void*>, ZHookAllocator<void*>> mBefore;
-};
 
 // The first line of a text that holds more than blanks; empty when none does.
 std::string_view FirstLine(const char* text)
@@ -621,15 +512,16 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
     // is handed over only when the whole file was read, so a refused file leaves the caller's.
     ZVyxScene* own = IsVyxFormat() && scene && mManager ? mManager->CreateScene() : nullptr;
     if (own) own->SetCharacterPoseScene(scene->IsCharacterPoseScene());
-    // What the manager held before, so that a refused read leaves it so.
-    std::optional<ImporterManagerObjects> held;
-    if (own) held.emplace(mManager);
+    // What the manager held before, so that a refused read leaves it so (the scene of its own
+    // goes after what was read into it).
+    std::optional<ZVyxReadGuard> held;
+    if (own) held.emplace(mManager, own);
     bool ok = mReader->Read(own ? own : scene, options);
     if (own)
     {
         if (ok) scene->SwapContents(*own);
+        held->Keep(ok);
         mManager->DestroyScene(own, true);
-        if (!ok) held->DestroyAdded();
     }
     if (ok && mSceneInfo && scene && mManager)
     {

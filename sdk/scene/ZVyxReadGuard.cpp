@@ -1,4 +1,4 @@
-#include "sdk/formats/exchange/ZExchangeReadGuard.h"
+#include "sdk/scene/ZVyxReadGuard.h"
 
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -11,7 +11,7 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-ZExchangeReadGuard::ZExchangeReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene)
+ZVyxReadGuard::ZVyxReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene)
     : mManager(manager), mScene(scene)
 {
     if (!mManager) return;
@@ -23,7 +23,7 @@ ZExchangeReadGuard::ZExchangeReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene
     }
 }
 
-bool ZExchangeReadGuard::Keep(bool read)
+bool ZVyxReadGuard::Keep(bool read)
 {
     if (mDone || !mManager) return read;
     mDone = true;
@@ -44,7 +44,7 @@ bool ZExchangeReadGuard::Keep(bool read)
     return false;
 }
 
-void ZExchangeReadGuard::DestroyMade(int kind, int first) const
+void ZVyxReadGuard::DestroyMade(int kind, int first) const
 {
     // Last made first; one that cannot be destroyed stops the kind.
     while (first >= 0 && Count(kind) > first)
@@ -55,7 +55,7 @@ void ZExchangeReadGuard::DestroyMade(int kind, int first) const
     }
 }
 
-int ZExchangeReadGuard::Count(int kind) const
+int ZVyxReadGuard::Count(int kind) const
 {
     ZVyxSdkManager* m = mManager;
     switch (kind)
@@ -83,7 +83,7 @@ int ZExchangeReadGuard::Count(int kind) const
     }
 }
 
-const void* ZExchangeReadGuard::At(int kind, int index) const
+const void* ZVyxReadGuard::At(int kind, int index) const
 {
     ZVyxSdkManager* m = mManager;
     switch (kind)
@@ -111,7 +111,7 @@ const void* ZExchangeReadGuard::At(int kind, int index) const
     }
 }
 
-void ZExchangeReadGuard::Destroy(int kind, int index) const
+void ZVyxReadGuard::Destroy(int kind, int index) const
 {
     ZVyxSdkManager* m = mManager;
     switch (kind)
@@ -145,7 +145,7 @@ void ZExchangeReadGuard::Destroy(int kind, int index) const
     }
 }
 
-int ZExchangeReadGuard::FirstMade(int kind) const
+int ZVyxReadGuard::FirstMade(int kind) const
 {
     if (!mLast[kind]) return 0;
     // A read destroys only what it made: the last held object is where it was or before.
@@ -154,7 +154,7 @@ int ZExchangeReadGuard::FirstMade(int kind) const
     return -1;
 }
 
-void ZExchangeReadGuard::TakeOutNodes(int first) const
+void ZVyxReadGuard::TakeOutNodes(int first) const
 {
     ZDynamicArrayTemplate<ZVyxNode*> made(64), sorted(64);
     for (int i = first; i < mManager->GetNodeCount(); ++i)

@@ -1,6 +1,6 @@
 #pragma once
-// What a read (OBJ, DXF, COLLADA, the motion formats) made, taken out again when the read is
-// refused: the nodes it hung under the caller's scene or kept apart, their attributes, and the
+// What a read (VYX through the importer, OBJ, DXF, COLLADA, the motion formats) made, taken out
+// again when the read is refused: the nodes it hung under the caller's scene or kept apart, their attributes, and the
 // materials, textures, links, shapes, poses, videos and generic nodes the manager made since the
 // read began, so that a refused file leaves the caller's scene and manager as they were.
 namespace vyxplugins_200602
@@ -8,14 +8,14 @@ namespace vyxplugins_200602
 class ZVyxScene;
 class ZVyxSdkManager;
 
-class ZExchangeReadGuard
+class ZVyxReadGuard
 {
 public:
-    ZExchangeReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene);
+    ZVyxReadGuard(ZVyxSdkManager* manager, ZVyxScene* scene);
     // A read that ended without Keep(true) is refused.
-    ~ZExchangeReadGuard() { Keep(false); }
-    ZExchangeReadGuard(const ZExchangeReadGuard&) = delete;
-    ZExchangeReadGuard& operator=(const ZExchangeReadGuard&) = delete;
+    ~ZVyxReadGuard() { Keep(false); }
+    ZVyxReadGuard(const ZVyxReadGuard&) = delete;
+    ZVyxReadGuard& operator=(const ZVyxReadGuard&) = delete;
     // The read's answer; when it is false (the first time), what the read made is destroyed.
     bool Keep(bool read);
 

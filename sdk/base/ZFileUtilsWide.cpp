@@ -3,40 +3,13 @@
 // so both follow one set of rules.
 #include "sdk/base/ZFileUtils.h"
 
+#include "sdk/base/ZUtf8.h"
+
 #include <cstring>
 #include <cwchar>
 
 namespace vyxplugins_200602_ZBaselib
 {
-namespace
-{
-bool IsScalarValue(uint32_t c)
-{
-    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
-
-// The next character of a UTF-8 text and its length in bytes; 0 bytes for a malformed or
-// overlong sequence.
-int DecodeUtf8(const unsigned char* p, uint32_t& c)
-{
-    if (p[0] < 0x80)
-    {
-        c = p[0];
-        return 1;
-    }
-    int length = (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3 : (p[0] & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0) return 0;
-    c = p[0] & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-    {
-        if ((p[i] & 0xC0) != 0x80) return 0; // also stops at the terminator
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    return c >= kSmallest[length] && IsScalarValue(c) ? length : 0;
-}
-} // namespace
-
 bool Utf8ToWide(const char* text, wchar_t* out, size_t size)
 {
     if (!out || size == 0) return false;
@@ -69,33 +42,7 @@ ZString WideToUtf8(const wchar_t* text)
         const uint32_t c = static_cast<uint32_t>(*text);
         if (!IsScalarValue(c)) return invalid;
         char bytes[4];
-        int n;
-        if (c < 0x80)
-        {
-            bytes[0] = static_cast<char>(c);
-            n = 1;
-        }
-        else if (c < 0x800)
-        {
-            bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 2;
-        }
-        else if (c < 0x10000)
-        {
-            bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 3;
-        }
-        else
-        {
-            bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 4;
-        }
+        const int n = EncodeUtf8(c, bytes);
         result.AppendN(bytes, n);
     }
     return result;

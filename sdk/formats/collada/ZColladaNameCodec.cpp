@@ -1,11 +1,16 @@
 #include "sdk/formats/collada/ZColladaNameCodec.h"
 
+#include "sdk/base/ZUtf8.h"
+
 #include <libxml/tree.h>
 
 #include <cstring>
 
 namespace vyxplugins_200602
 {
+using vyxplugins_200602_ZBaselib::AppendUtf8;
+using vyxplugins_200602_ZBaselib::DecodeUtf8;
+
 namespace
 {
 int NameCodecHexDigit(char c)
@@ -39,48 +44,14 @@ long NameCodecEscapeAt(const char* text, size_t& length)
     return -1;
 }
 
-void NameCodecAppendUtf8(DaeText& out, unsigned long c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The code point of the UTF-8 sequence at p and its length; a byte that starts no valid
 // sequence stands for itself (as Latin-1).
 unsigned long NameCodecNextCodePoint(const unsigned char* p, size_t& length)
 {
-    length = 1;
-    const unsigned char b = p[0];
-    const int more = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
-    if (b < 0x80 || more == 0) return b;
-    unsigned long c = b & (0x3F >> more);
-    for (int i = 1; i <= more; ++i)
-    {
-        if ((p[i] & 0xC0) != 0x80) return b;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return b;
-    length = static_cast<size_t>(more) + 1;
-    return c;
+    uint32_t c = 0;
+    const int n = DecodeUtf8(p, c);
+    length = n > 0 ? static_cast<size_t>(n) : 1;
+    return n > 0 ? c : p[0];
 }
 
 bool NameCodecKeeps(unsigned long c, bool first)
@@ -92,7 +63,7 @@ bool NameCodecKeeps(unsigned long c, bool first)
     }
     // What libxml2 (and so the schema check) takes in an NCName, at the start or after a letter.
     DaeText probe = first ? "" : "a";
-    NameCodecAppendUtf8(probe, c);
+    AppendUtf8(probe, static_cast<uint32_t>(c));
     return xmlValidateNCName(reinterpret_cast<const xmlChar*>(probe.c_str()), 0) == 0;
 }
 } // namespace
@@ -130,7 +101,7 @@ DaeText DaeDecodeName(const char* name)
         const long c = NameCodecEscapeAt(p, length);
         if (c > 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
         {
-            NameCodecAppendUtf8(out, static_cast<unsigned long>(c));
+            AppendUtf8(out, static_cast<uint32_t>(c));
             p += length;
         }
         else

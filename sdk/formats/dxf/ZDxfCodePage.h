@@ -2,6 +2,8 @@
 // Names in a DXF file of the R12 kind are bytes of the code page its header declares: the writer
 // declares Windows-1252 and writes names in it, the reader turns names of such a file back into
 // UTF-8. Node names are UTF-8.
+#include "sdk/base/ZUtf8.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,23 +21,6 @@ constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-inline void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Windows-1252 bytes as UTF-8.
 inline std::string Cp1252ToUtf8(std::string_view bytes)
 {
@@ -44,7 +29,7 @@ inline std::string Cp1252ToUtf8(std::string_view bytes)
     for (char ch : bytes)
     {
         const unsigned char b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b));
+        vyxplugins_200602_ZBaselib::AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b));
     }
     return out;
 }

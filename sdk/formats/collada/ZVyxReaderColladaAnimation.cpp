@@ -375,8 +375,8 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
         curve->KeyModifyBegin();
         for (int i = 0; i < keys; ++i)
         {
-            ZTime time;
-            time.SetSeconds(s.input.values[i]);
+            // The nearest tick: a time written in decimals lies a hair off its tick either way.
+            const ZTime time(std::llround(s.input.values[i] * static_cast<double>(ZTime::kTicksPerSecond)));
             double value = 0.0;
             if (matrix)
             {

@@ -1221,6 +1221,39 @@ TEST_F(ColladaReader, WrittenKeysReadBackOnTake001)
     ExpectSameCurve(Found("Cam")->GetCurrentTakeNode()->GetFieldOfView(), cam->GetFieldOfView(), "field of view");
 }
 
+// Keys a tick off a frame, or on no frame at all, come back on their very ticks: a time
+// printed short of its tick reads back a tick early.
+TEST_F(ColladaReader, KeysOnOddTicksComeBackOnTheirTicks)
+{
+    using namespace vyxplugins_200602_ZFCurve;
+    const int64_t frame = ZTime::kTicksPerSecond / 30;
+    const int64_t ticks[] = {1, frame + 1, 7 * frame - 3, 49 * frame - 1, 3 * ZTime::kTicksPerSecond + 7};
+    ZVyxNode* box = AddNode("Box");
+    ASSERT_TRUE(mScene->CreateTake("Take 001"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
+    ZFCurve* x = box->GetCurrentTakeNode()->GetLclTranslationX();
+    for (int i = 0; i < 5; ++i)
+    {
+        ZFCurveKey key;
+        key.Set(ZTime(ticks[i]), float(i * i), KFCURVE_INTERPOLATION_LINEAR);
+        x->KeyAdd(ZTime(ticks[i]), key);
+    }
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << AllMessages();
+    const ZVyxTakeInfo* info = mRead->GetTakeInfo("Take 001");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mLocalTimeSpan.GetStart().Get(), ticks[0]);
+    EXPECT_EQ(info->mLocalTimeSpan.GetStop().Get(), ticks[4]);
+    ZFCurve* read = Found("Box")->GetCurrentTakeNode()->GetLclTranslationX();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->KeyGetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(read->KeyGetTime(i).Get(), ticks[i]) << "key " << i;
+        EXPECT_NEAR(read->Evaluate(ZTime(ticks[i])), i * i, 1e-6) << "key " << i;
+    }
+}
+
 // An animation library of one channel on node "n" (translate "t", rotate "r" about Y, matrix
 // "m" on node "k"); sources as given.
 std::string AnimationDocument(const std::string& target, const std::string& sources, const std::string& inputs)

@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -1734,8 +1737,8 @@ std::string MorphDocument(const std::string& targets, const std::string& weights
                               geometries);
 }
 
-// The weights give the shapes' default channels (in percent); a target named again is left
-// out with a warning and the read goes on.
+// The weights give the shapes' default channels (in percent); a target named again weighs the
+// sum of its entries, as the blend adds every entry.
 TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
 {
     struct Case
@@ -1748,8 +1751,9 @@ TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
         const char* warning;
     } const cases[] = {
         {"two targets", "up down", "0.5 0.25", 2, {"up", "down"}, {50.0, 25.0}, nullptr},
-        {"a target twice", "up up down", "0.5 0.75 1", 3, {"up", "down"}, {50.0, 100.0},
-         "Warning: morph target up is named twice in a morph of"},
+        {"a target twice", "up up down", "0.5 0.75 1", 3, {"up", "down"}, {125.0, 100.0}, nullptr},
+        {"a target twice at a quarter", "up up", "0.25 0.25", 2, {"up"}, {50.0}, nullptr},
+        {"a target three times", "down up down down", "0.1 0.2 0.3 0.4", 4, {"down", "up"}, {80.0, 20.0}, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -1765,8 +1769,65 @@ TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
             EXPECT_EQ(mesh->GetShapeName(i), c.shapes[i]);
             EXPECT_NEAR(mesh->GetDefaultShapeChannel(i), c.defaults[i], 1e-4);
         }
-        ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, -1), "last target point");
+        const double last = c.shapes.back() == "up" ? 1.0 : -1.0;
+        ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, last), "last target point");
         if (c.warning) { EXPECT_TRUE(Said(c.warning)); }
+        // The blend by hand: base + sum of weight * (target - base) over the entries, against
+        // base + channel * (shape - base) over the shapes read.
+        const ZgeTVector base = mesh->GetControlPoints()[2];
+        std::istringstream targets(c.targets), weights(c.weights);
+        std::string target;
+        double weight = 0.0, want = base[2], got = base[2];
+        while (targets >> target && weights >> weight)
+            want += weight * ((target == "up" ? 1.0 : -1.0) - base[2]);
+        for (int i = 0; i < mesh->GetShapeCount(); ++i)
+            got += mesh->GetDefaultShapeChannel(i) / 100.0 * (mesh->GetShape(i)->GetControlPoints()[2][2] - base[2]);
+        EXPECT_NEAR(got, want, 1e-6);
+    }
+}
+
+// Entries naming one target, keyed or not: the shape's channel is the sum of their weights at
+// every time.
+TEST_F(ColladaReader, KeyedWeightsOfOneTargetAdd)
+{
+    // Entry 0 from 0 to 1 over the first second, entry 1 from 0.2 to 0.6 between 0.5 s and
+    // 1.5 s, both linear; entry 2 (the other target) stays at 1.
+    auto channel = [](int entry, const char* times, const char* values) {
+        const std::string e = std::to_string(entry);
+        return "<animation>" + FloatSource(("i" + e).c_str(), times, 2, 1) +
+               FloatSource(("o" + e).c_str(), values, 2, 1) + NameSource(("l" + e).c_str(), "LINEAR LINEAR", 2) +
+               "<sampler id=\"s" + e + "\"><input semantic=\"INPUT\" source=\"#i" + e +
+               "\"/><input semantic=\"OUTPUT\" source=\"#o" + e + "\"/><input semantic=\"INTERPOLATION\" source=\"#l" +
+               e + "\"/></sampler><channel source=\"#s" + e +
+               "\" target=\"mw(" + e + ")\"/></animation>";
+    };
+    auto first = [](double t) { return std::clamp(t, 0.0, 1.0); };
+    auto second = [](double t) { return 0.2 + 0.4 * std::clamp(t - 0.5, 0.0, 1.0); };
+    struct Case
+    {
+        const char* name;
+        std::string animations;
+        std::function<double(double)> up; // the weight of "up" at a time
+    } const cases[] = {
+        {"both keyed", channel(0, "0 1", "0 1") + channel(1, "0.5 1.5", "0.2 0.6"),
+         [&](double t) { return first(t) + second(t); }},
+        {"the second keyed", channel(1, "0.5 1.5", "0.2 0.6"), [&](double t) { return 0.5 + second(t); }},
+        {"the first keyed", channel(0, "0 1", "0 1"), [&](double t) { return first(t) + 0.75; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text = MorphDocument("up up down", "0.5 0.75 1", 3);
+        text.insert(text.find("<library_visual_scenes>"), "<library_animations>" + c.animations + "</library_animations>");
+        ASSERT_TRUE(ReadText(text)) << AllMessages();
+        ZVyxNode* node = Found("n");
+        ZVyxMesh* mesh = MeshOf(node);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetShapeCount(), 2);
+        ZFCurve* up = mesh->GetShapeChannelCurve(node->GetCurrentTakeNode(), 0);
+        ASSERT_NE(up, nullptr);
+        for (double t = 0.0; t <= 2.0; t += 0.125)
+            EXPECT_NEAR(up->Evaluate(vyxtest::Seconds(t)), 100.0 * c.up(t), 1e-3) << "at " << t;
     }
 }
 

@@ -787,6 +787,13 @@ TEST_F(ColladaReader, SetsPastTheLastLayerAreLeftOut)
     }
 }
 
+// The document with the accessor of the given count and stride 3 given stride 2.
+std::string Narrowed(std::string document, const std::string& accessor)
+{
+    const size_t at = document.find(accessor);
+    return at == std::string::npos ? document : document.replace(at + accessor.size() - 2, 1, "2");
+}
+
 TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
@@ -816,6 +823,14 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
          MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"NORMAL\" source=\"#none\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>"),
          "source #none not source in <input>"},
         {"no vertex input", MeshDocument("<triangles count=\"1\"><p>0 1 2</p></triangles>"), "No vertices defined in mesh g"},
+        // Sources too narrow for their input say so, not only which source.
+        {"positions of two numbers",
+         Narrowed(MeshDocument("<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>"), "count=\"4\" stride=\"3\""),
+         "ERROR: positions have 2 values per point; 3 expected (source #p in g)"},
+        {"normals of two numbers",
+         Narrowed(MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 0 2 0</p></triangles>"),
+                  "count=\"1\" stride=\"3\""),
+         "ERROR: normals have 2 values per item; 3 expected (source #nm in g)"},
         {"fan of two corners", MeshDocument("<trifans count=\"1\">" + vertex + "<p>0 1</p></trifans>"), "fewer than 3 corners"},
         {"unknown geometry", Document("<node id=\"n\"><instance_geometry url=\"#none\"/></node>"), "Library not found: #none"},
     };

@@ -1026,6 +1026,43 @@ TEST_F(ColladaReader, ImagesWhereverDeclaredAndTexturesOfEitherForm)
     EXPECT_STREQ(mesh->GetLayer(0)->GetMaterials()->GetDirectArray().GetAt(0)->GetNameWithoutPrefix().Buffer(), "mat");
 }
 
+// Instances of one geometry under one material, one reading its texture from set 1 and one
+// from no set given (set 0), each get a mesh of their own, the texture on their layer.
+TEST_F(ColladaReader, InstancesReadingAnotherTextureSetGetTheirOwnMesh)
+{
+    const std::string document = TextureDocument("library", "samp", true);
+    const size_t nodeAt = document.find("<node id=\"n\">");
+    const size_t nodeEnd = document.find("</node>", nodeAt) + 7;
+    const std::string plain = document.substr(nodeAt, nodeEnd - nodeAt);
+    std::string bound = plain;
+    const std::string unbound = "target=\"#mat\"/>";
+    bound.replace(bound.find(unbound), unbound.size(),
+                  "target=\"#mat\"><bind_vertex_input semantic=\"uv\" input_semantic=\"TEXCOORD\" input_set=\"1\"/>"
+                  "</instance_material>");
+    std::string copy = plain;
+    copy.replace(copy.find("id=\"n\""), 6, "id=\"m\"");
+    for (const bool boundFirst : {true, false})
+    {
+        SCOPED_TRACE(boundFirst ? "n first" : "m first");
+        std::string text = document;
+        text.replace(nodeAt, nodeEnd - nodeAt, boundFirst ? bound + copy : copy + bound);
+        ExpectSchemaValid(text);
+        ASSERT_TRUE(ReadText(text)) << mStatusText;
+        ZVyxMesh* n = MeshOf(Found("n"));
+        ZVyxMesh* m = MeshOf(Found("m"));
+        ASSERT_TRUE(n && m);
+        EXPECT_NE(n, m);
+        ASSERT_GE(n->GetLayerCount(), 2);
+        EXPECT_EQ(n->GetLayer(0)->GetTextures(), nullptr);
+        ASSERT_NE(n->GetLayer(1)->GetTextures(), nullptr);
+        EXPECT_EQ(std::string(n->GetLayer(1)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
+        ASSERT_GE(m->GetLayerCount(), 1);
+        ASSERT_NE(m->GetLayer(0)->GetTextures(), nullptr);
+        EXPECT_EQ(std::string(m->GetLayer(0)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
+        EXPECT_TRUE(m->GetLayerCount() < 2 || m->GetLayer(1)->GetTextures() == nullptr);
+    }
+}
+
 TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
 {
     // Two symbols bound by technique_common; a texture reached through sampler2D and surface;

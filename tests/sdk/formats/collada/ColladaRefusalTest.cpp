@@ -141,6 +141,30 @@ TEST_F(ColladaRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWer
     RegisterStandardFormats();
 }
 
+// The same rows into a manager that holds nothing but the scene read into: what the read made
+// goes whatever the manager held before it (no material, no texture, no node).
+TEST_F(ColladaRefusal, ALateRefusalLeavesABareManagerBare)
+{
+    RegisterStandardFormats();
+    RegisterColladaFormat();
+    for (const ColladaRefusalRow& row : ColladaRefusalRows())
+    {
+        SCOPED_TRACE(row.name);
+        ZVyxSdkManager* bare = ZVyxSdkManager::Create();
+        ZVyxScene* scene = bare->CreateScene();
+        ASSERT_EQ(bare->GetMaterialCount(), 0);
+        ASSERT_EQ(bare->GetTextureCount(), 0);
+        const std::string path = PathOf(std::string(row.name) + ".dae");
+        vyxtest::Spill(path, row.document);
+        {
+            ZVyxReaderCollada reader(bare);
+            vyxtest::ExpectRefusedWhole(bare, scene, reader, path, row.reason);
+        }
+        bare->Destroy();
+    }
+    RegisterStandardFormats();
+}
+
 TEST_F(ColladaRefusal, NoSceneToReadIntoSaysSo)
 {
     vyxtest::Spill(PathOf("sound.dae"), ColladaRefusalDocument("", "", ""));

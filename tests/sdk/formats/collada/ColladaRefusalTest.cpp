@@ -3,6 +3,7 @@
 // where and leaves the caller's scene and manager as they were.
 #include "sdk/formats/collada/ZColladaFormat.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "tests/support/ReadCensus.h"
 #include "tests/support/TempFiles.h"
 

@@ -49,10 +49,9 @@ void GetTakeTransformCurves(ZVyxTakeNode* take, ZFCurve* curves[9])
 
 orvhost::TimeValue ZTimeToHost(ZTime time)
 {
-    // Truncated toward zero, past the rounding error of the seconds: a frame time that comes
-    // out as 1759.9999999 ticks is tick 1760, not the tick before.
-    double ticks = time.GetSeconds() * orvhost::kTicksPerSecond;
-    ticks += ticks >= 0 ? 1e-6 : -1e-6;
+    // The nearest tick: a file's time printed in decimals (0.033333 s for frame 1) lies a hair
+    // either side of its tick, and truncating puts it on the tick before.
+    const double ticks = std::round(time.GetSeconds() * orvhost::kTicksPerSecond);
     if (!(ticks > -2147483648.0)) return INT32_MIN;
     if (!(ticks < 2147483647.0)) return INT32_MAX;
     return orvhost::TimeValue(ticks);

@@ -1,5 +1,6 @@
 #pragma once
 // UTF-8, as the SDK keeps names: one character decoded from a text, one encoded into bytes.
+#include <cstddef>
 #include <cstdint>
 
 namespace vyxplugins_200602_ZBaselib
@@ -63,6 +64,6 @@ inline int EncodeUtf8(uint32_t c, char bytes[4])
 template <class Text> void AppendUtf8(Text& out, uint32_t c)
 {
     char bytes[4];
-    out.append(bytes, static_cast<size_t>(EncodeUtf8(c, bytes)));
+    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
 }
 } // namespace vyxplugins_200602_ZBaselib

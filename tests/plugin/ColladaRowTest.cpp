@@ -180,4 +180,70 @@ TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
     ASSERT_TRUE(readA && readB) << orvhost::WriteOrvScene(host);
     EXPECT_EQ(readA->GetObjectRef(), readB->GetObjectRef());
 }
+
+// The times of the keys of the first channel of the node's position in the host's scene text,
+// and the scene's range.
+std::string PositionKeyTimes(orvhost::Interface* host, const std::string& node)
+{
+    std::istringstream in(orvhost::WriteOrvScene(host));
+    std::string line, range, times;
+    bool inNode = false, inChannel = false;
+    while (std::getline(in, line)) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.rfind("range ", 0) == 0) range = line;
+        if (line.rfind("node ", 0) == 0) inNode = line == "node \"" + node + "\" {";
+        if (line.rfind("ctrl ", 0) == 0) inChannel = inNode && line.rfind("ctrl x ", 0) == 0 && times.empty();
+        if (inChannel && line.rfind("key ", 0) == 0) times += " " + line.substr(4, line.find(' ', 4) - 4);
+    }
+    return range + " keys" + times;
+}
+
+// Keys on frames come back on their frames: from the row's own file, and from a file whose
+// times hold six decimals (frame 1 of 30 a second is 0.033333), each on the nearest tick.
+TEST_F(ColladaRow, KeysComeBackOnTheirFrames)
+{
+    orvhost::Interface* host = LoadHost(R"(orvscene 1
+fps 30
+range 0 7840
+node "Box" {
+  controller 8197 0
+  ctrl pos 36875 294616578 4293796746
+  ctrl x 36867 8199 0
+  key 0 0 0 0 0 0.3333 0.3333
+  key 7840 0 0 0 9 0.3333 0.3333
+  ctrl y 36867 8199 0
+  value 0
+  ctrl z 36867 8199 0
+  value 0
+}
+)");
+    const std::string path = File("k.dae");
+    ASSERT_EQ(ExportFrom(host, path), 1);
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    ASSERT_EQ(ImportInto(host, path), 1);
+    const std::string back = PositionKeyTimes(host, "DAE:Box");
+    std::string frames = "range 0 7840 keys";
+    for (int t = 0; t <= 7840; t += 160)
+        frames += " " + std::to_string(t);
+    EXPECT_EQ(back, frames);
+
+    const std::string shortTimes = File("six-decimals.dae");
+    vyxtest::Spill(shortTimes,
+                   "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                   "version=\"1.4.1\"><asset><up_axis>Y_UP</up_axis></asset><library_animations><animation>"
+                   "<source id=\"i\"><float_array id=\"ia\" count=\"3\">0 0.033333 1.633333</float_array>"
+                   "<technique_common><accessor source=\"#ia\" count=\"3\"><param name=\"TIME\" type=\"float\"/>"
+                   "</accessor></technique_common></source><source id=\"o\"><float_array id=\"oa\" count=\"3\">0 1 2"
+                   "</float_array><technique_common><accessor source=\"#oa\" count=\"3\"><param name=\"X\" "
+                   "type=\"float\"/></accessor></technique_common></source><sampler id=\"s\"><input semantic=\"INPUT\" "
+                   "source=\"#i\"/><input semantic=\"OUTPUT\" source=\"#o\"/></sampler><channel source=\"#s\" "
+                   "target=\"Box/t.X\"/></animation></library_animations><library_visual_scenes><visual_scene id=\"vs\">"
+                   "<node id=\"Box\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
+                   "</library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>");
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    ASSERT_EQ(ImportInto(host, shortTimes), 1);
+    EXPECT_EQ(PositionKeyTimes(host, "DAE:Box"), "range 0 7840 keys 0 160 7840") << orvhost::WriteOrvScene(host);
+}
 } // namespace

@@ -155,6 +155,8 @@ struct ZColladaMorphChannel
     ZVyxNode* node;
     int target;
     int shape;
+    double weight = 0.0;  // the entry's own weight, in percent
+    bool shared = false;  // another entry names the same target: the shape weighs their sum
 };
 
 struct ZColladaReadState;

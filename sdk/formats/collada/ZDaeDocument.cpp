@@ -98,6 +98,19 @@ void DaeAppendDouble(DaeText& text, double value)
     text.append(first, static_cast<size_t>(result.ptr - first));
 }
 
+void DaeAppendExactDouble(DaeText& text, double value)
+{
+    if (!std::isfinite(value))
+    {
+        DaeAppendDouble(text, value);
+        return;
+    }
+    // The shortest text that reads back as the very same double.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
 void DaeAppendInt(DaeText& text, long long value)
 {
     char buffer[24];
@@ -571,14 +584,18 @@ xmlNode* StartSource(xmlNode* parent, const char* id, SourceIds& ids)
     return source;
 }
 
-xmlNode* AddFloatArray(xmlNode* parent, const char* id, const double* values, long long n, int perLine)
+xmlNode* AddFloatArray(xmlNode* parent, const char* id, const double* values, long long n, int perLine,
+                       bool exact = false)
 {
     DaeText text;
     text.reserve(static_cast<size_t>(n) * 10 + 2);
     for (long long i = 0; i < n; ++i)
     {
         text += i % perLine == 0 ? '\n' : ' ';
-        DaeAppendDouble(text, values[i]);
+        if (exact)
+            DaeAppendExactDouble(text, values[i]);
+        else
+            DaeAppendDouble(text, values[i]);
     }
     text += '\n';
     return AddArray(parent, "float_array", id, text, n);
@@ -663,14 +680,14 @@ xmlNode* DaeAddColorSource(xmlNode* parent, const char* id, const ZgeRGBAVector*
 }
 
 xmlNode* DaeAddNamedFloatSource(xmlNode* parent, const char* id, const char* const* names, int nameCount,
-                                const double* values, long long n)
+                                const double* values, long long n, bool exact)
 {
     SourceIds ids;
     xmlNode* source = StartSource(parent, id, ids);
     if (!source) return nullptr;
     const int stride = nameCount > 0 ? nameCount : 1;
-    return FinishSource(source, AddFloatArray(source, ids.array.c_str(), values, n, 16), ids, n / stride, stride,
-                        names, nameCount, "float");
+    return FinishSource(source, AddFloatArray(source, ids.array.c_str(), values, n, 16, exact), ids, n / stride,
+                        stride, names, nameCount, "float");
 }
 
 xmlNode* DaeAddNameSource(xmlNode* parent, const char* id, const ZStringList& names, const char* paramType)

@@ -32,6 +32,8 @@ using DaeText = std::basic_string<char, std::char_traits<char>, vyxplugins_20060
 // The "%f" and "%d" forms, whatever the process's locale.
 void DaeAppendDouble(DaeText& text, double value);
 void DaeAppendInt(DaeText& text, long long value);
+// The shortest text that reads back as the same double (times, whose ticks must survive).
+void DaeAppendExactDouble(DaeText& text, double value);
 DaeText DaeDoubleText(double value);
 DaeText DaeIntText(long long value);
 
@@ -112,9 +114,10 @@ xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& nam
 xmlNode* DaeAddVectorSource(xmlNode* parent, const char* id, const ZgeTVector* vectors, long long n);
 xmlNode* DaeAddVector2Source(xmlNode* parent, const char* id, const ZgeVector2* vectors, long long n);
 xmlNode* DaeAddColorSource(xmlNode* parent, const char* id, const ZgeRGBAVector* colors, long long n);
-// One param per name (count n / names); without names one unnamed param, count n.
+// One param per name (count n / names); without names one unnamed param, count n. Exact
+// writes each value in the shortest text that reads back as the same double.
 xmlNode* DaeAddNamedFloatSource(xmlNode* parent, const char* id, const char* const* names, int nameCount,
-                                const double* values, long long n);
+                                const double* values, long long n, bool exact = false);
 // One unnamed param of the given type ("name" for joints, "IDREF" for morph targets, which
 // are then an "IDREF_array").
 xmlNode* DaeAddNameSource(xmlNode* parent, const char* id, const ZStringList& names, const char* paramType);

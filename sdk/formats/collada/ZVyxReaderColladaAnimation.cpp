@@ -7,7 +7,9 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vyxplugins_200602
 {
@@ -113,6 +115,96 @@ void DaeSetTangentSlopes(ZFCurve* curve, const DaeSampler& s, int keys, int coun
                 curve->KeySetBreak(i, true);
         }
     }
+}
+// The first key of the segment just after a time (right) or just before it; -1 outside the keys.
+int SegmentAt(const ZFCurve& curve, ZTime time, bool right)
+{
+    int before = -1; // the last key before the time, or at it for the right side
+    for (int lo = 0, hi = curve.KeyGetCount() - 1; lo <= hi;)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (right ? curve.KeyGetTime(mid) <= time : curve.KeyGetTime(mid) < time)
+            before = mid, lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return before < 0 || before + 1 >= curve.KeyGetCount() ? -1 : before;
+}
+
+int InterpolationAt(const ZFCurve& curve, ZTime time)
+{
+    const int g = SegmentAt(curve, time, true);
+    return g < 0 ? KFCURVE_INTERPOLATION_CONSTANT : curve.KeyGetInterpolation(g);
+}
+
+// The slope just after a time (right) or just before it as the curve draws it: flat outside its
+// keys and over a step.
+double SlopeAt(const ZFCurve& curve, ZTime time, bool right)
+{
+    const int g = SegmentAt(curve, time, right);
+    if (g < 0) return 0.0;
+    switch (curve.KeyGetInterpolation(g))
+    {
+    case KFCURVE_INTERPOLATION_LINEAR:
+        return (curve.KeyGetValue(g + 1) - curve.KeyGetValue(g)) /
+               (curve.KeyGetTime(g + 1) - curve.KeyGetTime(g)).GetSeconds();
+    case KFCURVE_INTERPOLATION_CUBIC:
+        if (right && curve.KeyGetTime(g) == time) return curve.KeyGetRightDerivative(g);
+        if (!right && curve.KeyGetTime(g + 1) == time) return curve.KeyGetLeftDerivative(g + 1);
+        return right ? curve.EvaluateRightDerivative(time) : curve.EvaluateLeftDerivative(time);
+    default:
+        return 0.0;
+    }
+}
+
+// curve becomes itself (its unkeyed value while it has no key) plus added plus offset, keyed
+// at the keys of both. Between keys both are cubics in time, and so is their sum: the values
+// and slopes at the keys give it whole; steps stay steps where both step.
+void DaeAddCurve(ZFCurve* curve, double unkeyed, const ZFCurve& added, double offset)
+{
+    const bool keyed = curve->KeyGetCount() > 0;
+    ZHookVector<ZTime> times;
+    for (int i = 0; i < curve->KeyGetCount(); ++i) times.push_back(curve->KeyGetTime(i));
+    for (int i = 0; i < added.KeyGetCount(); ++i) times.push_back(added.KeyGetTime(i));
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    struct Sum
+    {
+        double value, left, right;
+        int interpolation;
+    };
+    ZHookVector<Sum> sums;
+    for (const ZTime t : times)
+    {
+        Sum sum{added.Evaluate(t) + offset + (keyed ? curve->Evaluate(t) : unkeyed), SlopeAt(added, t, false),
+                SlopeAt(added, t, true), KFCURVE_INTERPOLATION_CUBIC};
+        if (keyed)
+        {
+            sum.left += SlopeAt(*curve, t, false);
+            sum.right += SlopeAt(*curve, t, true);
+        }
+        if (InterpolationAt(added, t) == KFCURVE_INTERPOLATION_CONSTANT &&
+            (!keyed || InterpolationAt(*curve, t) == KFCURVE_INTERPOLATION_CONSTANT))
+            sum.interpolation = KFCURVE_INTERPOLATION_CONSTANT;
+        sums.push_back(sum);
+    }
+    curve->KeyModifyBegin();
+    curve->KeyClear();
+    for (size_t i = 0; i < times.size(); ++i)
+    {
+        const int index = curve->KeyInsert(times[i]);
+        if (index >= 0)
+            curve->KeySet(index, times[i], static_cast<float>(sums[i].value), sums[i].interpolation, KFCURVE_TANGEANT_USER);
+    }
+    // Slopes once every key is in place: a key's right slope needs the key after it.
+    for (int index = 0; index < curve->KeyGetCount() && index < static_cast<int>(sums.size()); ++index)
+    {
+        const Sum& sum = sums[static_cast<size_t>(index)];
+        curve->KeySetLeftDerivative(index, static_cast<float>(sum.left));
+        curve->KeySetRightDerivative(index, static_cast<float>(sum.right));
+        if (sum.left != sum.right) curve->KeySetBreak(index, true);
+    }
+    curve->KeyModifyEnd();
 }
 } // namespace
 
@@ -301,7 +393,14 @@ bool ZColladaReadState::ReadMorphChannel(xmlNode* animation, xmlNode* channel, c
             Message("Warning: could not find curve for target " + target);
             return true;
         }
-        return ReadSampler(animation, channel, target, &curve, 1, false, 100.0);
+        if (!morph.shared) return ReadSampler(animation, channel, target, &curve, 1, false, 100.0);
+        // The shape weighs the sum of its entries: this entry's curve takes the place of its
+        // own weight in that sum.
+        std::unique_ptr<ZFCurve, void (*)(ZFCurve*)> own(ZFCurve::Create(), ZFCurve::Destroy);
+        ZFCurve* ownCurve = own.get();
+        if (!ownCurve || !ReadSampler(animation, channel, target, &ownCurve, 1, false, 100.0)) return false;
+        DaeAddCurve(curve, mesh->GetDefaultShapeChannel(morph.shape), *ownCurve, -morph.weight);
+        return true;
     }
     Message("Warning: Could not get shape channel for shape " + target);
     return true;
@@ -375,8 +474,8 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
         curve->KeyModifyBegin();
         for (int i = 0; i < keys; ++i)
         {
-            ZTime time;
-            time.SetSeconds(s.input.values[i]);
+            // The nearest tick: a time written in decimals lies a hair off its tick either way.
+            const ZTime time(std::llround(s.input.values[i] * static_cast<double>(ZTime::kTicksPerSecond)));
             double value = 0.0;
             if (matrix)
             {

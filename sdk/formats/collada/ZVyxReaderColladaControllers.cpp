@@ -348,16 +348,26 @@ bool ZColladaReadState::FinishSkins()
 
 bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZColladaController& morph)
 {
-    DaeIdSet named;
+    // Each target's entry in the morph's channels, -1 for a target left out.
+    DaeIdMap<long long> named;
+    ZHookVector<ZColladaMorphChannel>& channels = morphChannels[morph.weightsId];
     for (size_t t = 0; t < morph.targets.size(); ++t)
     {
         const DaeText& target = morph.targets[t];
-        if (!named.insert(target).second)
+        // A weight of 1 is the whole shape: the channel is in percent.
+        const double weight = t < morph.weights.size() && std::isfinite(morph.weights[t]) ? morph.weights[t] * 100.0 : 0.0;
+        const auto seen = named.find(target);
+        if (seen != named.end())
         {
-            Message("Warning: morph target " + target + " is named twice in a morph of " + node->GetName() +
-                    "; the second is left out");
+            // The blend adds every entry's weighted target: a target named twice weighs the sum.
+            if (seen->second < 0) continue;
+            ZColladaMorphChannel& first = channels[static_cast<size_t>(seen->second)];
+            first.shared = true;
+            mesh->SetDefaultShapeChannel(first.shape, mesh->GetDefaultShapeChannel(first.shape) + weight);
+            channels.push_back({node, static_cast<int>(t), first.shape, weight, true});
             continue;
         }
+        named.emplace(target, -1);
         const auto found = attributes.find(target);
         if (found == attributes.end() || found->second.attribute->GetAttributeType() != ZVyxNodeAttribute::eMESH)
         {
@@ -389,10 +399,9 @@ bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZCo
             Message("ERROR: could not add shape " + target + " to mesh " + node->GetName());
             return false;
         }
-        // A weight of 1 is the whole shape: the channel is in percent.
-        if (t < morph.weights.size() && std::isfinite(morph.weights[t]))
-            mesh->SetDefaultShapeChannel(index, morph.weights[t] * 100.0);
-        morphChannels[morph.weightsId].push_back({node, static_cast<int>(t), index});
+        if (t < morph.weights.size() && std::isfinite(morph.weights[t])) mesh->SetDefaultShapeChannel(index, weight);
+        named[target] = static_cast<long long>(channels.size());
+        channels.push_back({node, static_cast<int>(t), index, weight, false});
         morphTargets.insert(target);
     }
     return true;

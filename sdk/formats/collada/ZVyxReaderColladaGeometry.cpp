@@ -213,6 +213,9 @@ struct DaeMeshReader
         return Finish();
     }
     bool ReadPositions();
+    // Whether the source's items hold the numbers wanted; says why not.
+    bool WideEnough(const DaeFloatSource& source, int wanted, const char* what, const char* item,
+                    const DaeText& sourceId);
     bool ReadGroup(xmlNode* group);
     bool ReadInputs(DaeMeshGroup& group);
     bool ReadCorners(DaeMeshGroup& group);
@@ -222,6 +225,21 @@ struct DaeMeshReader
     bool AddPolygons(const DaeMeshGroup& group);
     bool Finish();
 };
+
+bool DaeMeshReader::WideEnough(const DaeFloatSource& source, int wanted, const char* what, const char* item,
+                               const DaeText& sourceId)
+{
+    if (source.stride >= wanted) return true;
+    DaeText text = DaeText("ERROR: ") + what + " have ";
+    DaeAppendInt(text, source.stride);
+    text += source.stride == 1 ? " value per " : " values per ";
+    text += item;
+    text += "; ";
+    DaeAppendInt(text, wanted);
+    text += " expected (source " + sourceId + " in " + id + ")";
+    Message(text);
+    return false;
+}
 
 bool DaeMeshReader::ReadPositions()
 {
@@ -236,11 +254,13 @@ bool DaeMeshReader::ReadPositions()
     for (xmlNode* input = DaeFirstElement(vertices->children); input; input = DaeNextElement(input))
     {
         if (!DaeIsNamed(input, "input") || DaeAttributeText(input, "semantic") != "POSITION") continue;
-        if (!DaeReadFloatSource(MeshSource(element, input), positions) || positions.stride < 3)
+        if (!DaeReadFloatSource(MeshSource(element, input), positions))
         {
             Message("source " + DaeAttributeText(input, "source") + " not source in vertices input");
             return false;
         }
+        // Two numbers a point may be any two axes: without a third the point is not known.
+        if (!WideEnough(positions, 3, "positions", "point", DaeAttributeText(input, "source"))) return false;
         havePositions = true;
     }
     if (!havePositions)
@@ -301,11 +321,14 @@ bool DaeMeshReader::ReadInputs(DaeMeshGroup& group)
             if (found == sources.end())
             {
                 DaeFloatSource read;
-                if (!DaeReadFloatSource(MeshSource(element, input), read) || read.stride < (uv ? 2 : 3))
+                if (!DaeReadFloatSource(MeshSource(element, input), read))
                 {
                     Message("source " + sourceId + " not source in <input>");
                     return false;
                 }
+                if (!WideEnough(read, uv ? 2 : 3, uv ? "texture coordinates" : color ? "colours" : "normals", "item",
+                                sourceId))
+                    return false;
                 found = sources.emplace(sourceId, std::move(read)).first;
             }
             if (semantic == "NORMAL")

@@ -162,7 +162,7 @@ void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTempl
     const char* const valueName[] = {component};
     // A shape's index is no valid param name: its values go unnamed.
     const int valueNames = *component && target != eMorphTarget ? 1 : 0;
-    DaeAddNamedFloatSource(animation, (stem + "-input" + component).c_str(), timeName, 1, times.Data(), n);
+    DaeAddNamedFloatSource(animation, (stem + "-input" + component).c_str(), timeName, 1, times.Data(), n, true);
     DaeAddNamedFloatSource(animation, (stem + "-output" + component).c_str(), valueName, valueNames, values.Data(), n);
     // Tangents are (time, value) handle points. The first key's in-handle and the last key's
     // out-handle, which shape nothing, lie flat at the length of the other handle.

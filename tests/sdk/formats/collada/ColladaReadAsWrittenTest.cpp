@@ -348,6 +348,7 @@ TEST(ColladaAccessorLayout, ItemsOfTheAccessorAndNothingPastTheArray)
         {"huge stride", "count=\"1000000000\" stride=\"2147483647\"", true, 2147483647, 0, ""},
         {"offset past the array", "count=\"3\" offset=\"2000000000\" stride=\"1\"", true, 1, 0, ""},
         {"negative offset", "count=\"3\" offset=\"-1\" stride=\"1\"", false, 0, 0, ""},
+        {"offset, no params", "count=\"3\" offset=\"1\" stride=\"3\"", true, 3, 3, "1 2 3 4 5 6 7 8 9"},
         {"zero stride", "count=\"3\" stride=\"0\"", false, 0, 0, ""},
         {"second and fourth of four", "count=\"3\" offset=\"1\" stride=\"4\"><param type=\"float\"/><param name=\"A\" "
                                       "type=\"float\"/><param/><param name=\"B\" type=\"float\"/></accessor",

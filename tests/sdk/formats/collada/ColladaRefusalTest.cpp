@@ -3,6 +3,7 @@
 // where and leaves the caller's scene and manager as they were.
 #include "sdk/formats/collada/ZColladaFormat.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "tests/support/ReadCensus.h"
 #include "tests/support/TempFiles.h"
 
@@ -137,6 +138,30 @@ TEST_F(ColladaRefusal, ALateRefusalSaysWhereAndLeavesTheSceneAndManagerAsTheyWer
         vyxtest::Spill(path, row.document);
         ZVyxReaderCollada reader(mManager);
         vyxtest::ExpectRefusedWhole(mManager, mScene, reader, path, row.reason);
+    }
+    RegisterStandardFormats();
+}
+
+// The same rows into a manager that holds nothing but the scene read into: what the read made
+// goes whatever the manager held before it (no material, no texture, no node).
+TEST_F(ColladaRefusal, ALateRefusalLeavesABareManagerBare)
+{
+    RegisterStandardFormats();
+    RegisterColladaFormat();
+    for (const ColladaRefusalRow& row : ColladaRefusalRows())
+    {
+        SCOPED_TRACE(row.name);
+        ZVyxSdkManager* bare = ZVyxSdkManager::Create();
+        ZVyxScene* scene = bare->CreateScene();
+        ASSERT_EQ(bare->GetMaterialCount(), 0);
+        ASSERT_EQ(bare->GetTextureCount(), 0);
+        const std::string path = PathOf(std::string(row.name) + ".dae");
+        vyxtest::Spill(path, row.document);
+        {
+            ZVyxReaderCollada reader(bare);
+            vyxtest::ExpectRefusedWhole(bare, scene, reader, path, row.reason);
+        }
+        bare->Destroy();
     }
     RegisterStandardFormats();
 }

@@ -266,6 +266,8 @@ TEST_F(ColladaMeaning, NamesComeBackAsTheyWere)
         {"1st", "_x0031_st"},
         {"x_x0041_y", "x_x005F_x0041_y"},
         {"Caf\xC3\xA9 #2", "Caf\xC3\xA9_x0020__x0023_2"},
+        // Past U+FFFF the escape takes eight digits.
+        {"a\xF0\x9F\x98\x80", "a_x0001F600_"},
     };
     ZVyxNode* parent = nullptr;
     for (const Case& c : cases)

@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -784,6 +787,13 @@ TEST_F(ColladaReader, SetsPastTheLastLayerAreLeftOut)
     }
 }
 
+// The document with the accessor of the given count and stride 3 given stride 2.
+std::string Narrowed(std::string document, const std::string& accessor)
+{
+    const size_t at = document.find(accessor);
+    return at == std::string::npos ? document : document.replace(at + accessor.size() - 2, 1, "2");
+}
+
 TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
@@ -813,6 +823,14 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
          MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"NORMAL\" source=\"#none\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>"),
          "source #none not source in <input>"},
         {"no vertex input", MeshDocument("<triangles count=\"1\"><p>0 1 2</p></triangles>"), "No vertices defined in mesh g"},
+        // Sources too narrow for their input say so, not only which source.
+        {"positions of two numbers",
+         Narrowed(MeshDocument("<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>"), "count=\"4\" stride=\"3\""),
+         "ERROR: positions have 2 values per point; 3 expected (source #p in g)"},
+        {"normals of two numbers",
+         Narrowed(MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 0 2 0</p></triangles>"),
+                  "count=\"1\" stride=\"3\""),
+         "ERROR: normals have 2 values per item; 3 expected (source #nm in g)"},
         {"fan of two corners", MeshDocument("<trifans count=\"1\">" + vertex + "<p>0 1</p></trifans>"), "fewer than 3 corners"},
         {"unknown geometry", Document("<node id=\"n\"><instance_geometry url=\"#none\"/></node>"), "Library not found: #none"},
     };
@@ -1006,6 +1024,43 @@ TEST_F(ColladaReader, ImagesWhereverDeclaredAndTexturesOfEitherForm)
     EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
     ASSERT_NE(mesh->GetLayer(0)->GetMaterials(), nullptr);
     EXPECT_STREQ(mesh->GetLayer(0)->GetMaterials()->GetDirectArray().GetAt(0)->GetNameWithoutPrefix().Buffer(), "mat");
+}
+
+// Instances of one geometry under one material, one reading its texture from set 1 and one
+// from no set given (set 0), each get a mesh of their own, the texture on their layer.
+TEST_F(ColladaReader, InstancesReadingAnotherTextureSetGetTheirOwnMesh)
+{
+    const std::string document = TextureDocument("library", "samp", true);
+    const size_t nodeAt = document.find("<node id=\"n\">");
+    const size_t nodeEnd = document.find("</node>", nodeAt) + 7;
+    const std::string plain = document.substr(nodeAt, nodeEnd - nodeAt);
+    std::string bound = plain;
+    const std::string unbound = "target=\"#mat\"/>";
+    bound.replace(bound.find(unbound), unbound.size(),
+                  "target=\"#mat\"><bind_vertex_input semantic=\"uv\" input_semantic=\"TEXCOORD\" input_set=\"1\"/>"
+                  "</instance_material>");
+    std::string copy = plain;
+    copy.replace(copy.find("id=\"n\""), 6, "id=\"m\"");
+    for (const bool boundFirst : {true, false})
+    {
+        SCOPED_TRACE(boundFirst ? "n first" : "m first");
+        std::string text = document;
+        text.replace(nodeAt, nodeEnd - nodeAt, boundFirst ? bound + copy : copy + bound);
+        ExpectSchemaValid(text);
+        ASSERT_TRUE(ReadText(text)) << mStatusText;
+        ZVyxMesh* n = MeshOf(Found("n"));
+        ZVyxMesh* m = MeshOf(Found("m"));
+        ASSERT_TRUE(n && m);
+        EXPECT_NE(n, m);
+        ASSERT_GE(n->GetLayerCount(), 2);
+        EXPECT_EQ(n->GetLayer(0)->GetTextures(), nullptr);
+        ASSERT_NE(n->GetLayer(1)->GetTextures(), nullptr);
+        EXPECT_EQ(std::string(n->GetLayer(1)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
+        ASSERT_GE(m->GetLayerCount(), 1);
+        ASSERT_NE(m->GetLayer(0)->GetTextures(), nullptr);
+        EXPECT_EQ(std::string(m->GetLayer(0)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
+        EXPECT_TRUE(m->GetLayerCount() < 2 || m->GetLayer(1)->GetTextures() == nullptr);
+    }
 }
 
 TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
@@ -1219,6 +1274,39 @@ TEST_F(ColladaReader, WrittenKeysReadBackOnTake001)
     ExpectSameCurve(readSpot->GetIntensity(), spot->GetIntensity(), "intensity");
     ExpectSameCurve(readSpot->GetColorY(), spot->GetColorY(), "colour G");
     ExpectSameCurve(Found("Cam")->GetCurrentTakeNode()->GetFieldOfView(), cam->GetFieldOfView(), "field of view");
+}
+
+// Keys a tick off a frame, or on no frame at all, come back on their very ticks: a time
+// printed short of its tick reads back a tick early.
+TEST_F(ColladaReader, KeysOnOddTicksComeBackOnTheirTicks)
+{
+    using namespace vyxplugins_200602_ZFCurve;
+    const int64_t frame = ZTime::kTicksPerSecond / 30;
+    const int64_t ticks[] = {1, frame + 1, 7 * frame - 3, 49 * frame - 1, 3 * ZTime::kTicksPerSecond + 7};
+    ZVyxNode* box = AddNode("Box");
+    ASSERT_TRUE(mScene->CreateTake("Take 001"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
+    ZFCurve* x = box->GetCurrentTakeNode()->GetLclTranslationX();
+    for (int i = 0; i < 5; ++i)
+    {
+        ZFCurveKey key;
+        key.Set(ZTime(ticks[i]), float(i * i), KFCURVE_INTERPOLATION_LINEAR);
+        x->KeyAdd(ZTime(ticks[i]), key);
+    }
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << AllMessages();
+    const ZVyxTakeInfo* info = mRead->GetTakeInfo("Take 001");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mLocalTimeSpan.GetStart().Get(), ticks[0]);
+    EXPECT_EQ(info->mLocalTimeSpan.GetStop().Get(), ticks[4]);
+    ZFCurve* read = Found("Box")->GetCurrentTakeNode()->GetLclTranslationX();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->KeyGetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(read->KeyGetTime(i).Get(), ticks[i]) << "key " << i;
+        EXPECT_NEAR(read->Evaluate(ZTime(ticks[i])), i * i, 1e-6) << "key " << i;
+    }
 }
 
 // An animation library of one channel on node "n" (translate "t", rotate "r" about Y, matrix
@@ -1701,8 +1789,8 @@ std::string MorphDocument(const std::string& targets, const std::string& weights
                               geometries);
 }
 
-// The weights give the shapes' default channels (in percent); a target named again is left
-// out with a warning and the read goes on.
+// The weights give the shapes' default channels (in percent); a target named again weighs the
+// sum of its entries, as the blend adds every entry.
 TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
 {
     struct Case
@@ -1715,8 +1803,9 @@ TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
         const char* warning;
     } const cases[] = {
         {"two targets", "up down", "0.5 0.25", 2, {"up", "down"}, {50.0, 25.0}, nullptr},
-        {"a target twice", "up up down", "0.5 0.75 1", 3, {"up", "down"}, {50.0, 100.0},
-         "Warning: morph target up is named twice in a morph of"},
+        {"a target twice", "up up down", "0.5 0.75 1", 3, {"up", "down"}, {125.0, 100.0}, nullptr},
+        {"a target twice at a quarter", "up up", "0.25 0.25", 2, {"up"}, {50.0}, nullptr},
+        {"a target three times", "down up down down", "0.1 0.2 0.3 0.4", 4, {"down", "up"}, {80.0, 20.0}, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -1732,8 +1821,65 @@ TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
             EXPECT_EQ(mesh->GetShapeName(i), c.shapes[i]);
             EXPECT_NEAR(mesh->GetDefaultShapeChannel(i), c.defaults[i], 1e-4);
         }
-        ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, -1), "last target point");
+        const double last = c.shapes.back() == "up" ? 1.0 : -1.0;
+        ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, last), "last target point");
         if (c.warning) { EXPECT_TRUE(Said(c.warning)); }
+        // The blend by hand: base + sum of weight * (target - base) over the entries, against
+        // base + channel * (shape - base) over the shapes read.
+        const ZgeTVector base = mesh->GetControlPoints()[2];
+        std::istringstream targets(c.targets), weights(c.weights);
+        std::string target;
+        double weight = 0.0, want = base[2], got = base[2];
+        while (targets >> target && weights >> weight)
+            want += weight * ((target == "up" ? 1.0 : -1.0) - base[2]);
+        for (int i = 0; i < mesh->GetShapeCount(); ++i)
+            got += mesh->GetDefaultShapeChannel(i) / 100.0 * (mesh->GetShape(i)->GetControlPoints()[2][2] - base[2]);
+        EXPECT_NEAR(got, want, 1e-6);
+    }
+}
+
+// Entries naming one target, keyed or not: the shape's channel is the sum of their weights at
+// every time.
+TEST_F(ColladaReader, KeyedWeightsOfOneTargetAdd)
+{
+    // Entry 0 from 0 to 1 over the first second, entry 1 from 0.2 to 0.6 between 0.5 s and
+    // 1.5 s, both linear; entry 2 (the other target) stays at 1.
+    auto channel = [](int entry, const char* times, const char* values) {
+        const std::string e = std::to_string(entry);
+        return "<animation>" + FloatSource(("i" + e).c_str(), times, 2, 1) +
+               FloatSource(("o" + e).c_str(), values, 2, 1) + NameSource(("l" + e).c_str(), "LINEAR LINEAR", 2) +
+               "<sampler id=\"s" + e + "\"><input semantic=\"INPUT\" source=\"#i" + e +
+               "\"/><input semantic=\"OUTPUT\" source=\"#o" + e + "\"/><input semantic=\"INTERPOLATION\" source=\"#l" +
+               e + "\"/></sampler><channel source=\"#s" + e +
+               "\" target=\"mw(" + e + ")\"/></animation>";
+    };
+    auto first = [](double t) { return std::clamp(t, 0.0, 1.0); };
+    auto second = [](double t) { return 0.2 + 0.4 * std::clamp(t - 0.5, 0.0, 1.0); };
+    struct Case
+    {
+        const char* name;
+        std::string animations;
+        std::function<double(double)> up; // the weight of "up" at a time
+    } const cases[] = {
+        {"both keyed", channel(0, "0 1", "0 1") + channel(1, "0.5 1.5", "0.2 0.6"),
+         [&](double t) { return first(t) + second(t); }},
+        {"the second keyed", channel(1, "0.5 1.5", "0.2 0.6"), [&](double t) { return 0.5 + second(t); }},
+        {"the first keyed", channel(0, "0 1", "0 1"), [&](double t) { return first(t) + 0.75; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text = MorphDocument("up up down", "0.5 0.75 1", 3);
+        text.insert(text.find("<library_visual_scenes>"), "<library_animations>" + c.animations + "</library_animations>");
+        ASSERT_TRUE(ReadText(text)) << AllMessages();
+        ZVyxNode* node = Found("n");
+        ZVyxMesh* mesh = MeshOf(node);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetShapeCount(), 2);
+        ZFCurve* up = mesh->GetShapeChannelCurve(node->GetCurrentTakeNode(), 0);
+        ASSERT_NE(up, nullptr);
+        for (double t = 0.0; t <= 2.0; t += 0.125)
+            EXPECT_NEAR(up->Evaluate(vyxtest::Seconds(t)), 100.0 * c.up(t), 1e-3) << "at " << t;
     }
 }
 

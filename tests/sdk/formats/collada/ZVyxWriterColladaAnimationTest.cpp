@@ -52,7 +52,7 @@ TEST_F(ColladaAnimation, CurvesOfTheCurrentTake)
               (std::vector<std::string>{"Box-translate-animation-inputX", "Box-translate-animation-outputX",
                                         "Box-translate-animation-intanX", "Box-translate-animation-outtanX",
                                         "Box-translate-animation-interpolationX"}));
-    EXPECT_EQ(Text(box_ + "/c:source[1]/c:float_array"), "\n0.000000 1.000000\n");
+    EXPECT_EQ(Text(box_ + "/c:source[1]/c:float_array"), "\n0 1\n");
     EXPECT_EQ(Text(box_ + "/c:source[1]//c:param/@name"), "TIME");
     EXPECT_EQ(Text(box_ + "/c:source[2]/c:float_array"), "\n0.000000 10.000000\n");
     EXPECT_EQ(Text(box_ + "/c:source[2]//c:param/@name"), "X");

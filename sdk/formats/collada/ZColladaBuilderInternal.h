@@ -98,6 +98,7 @@ private:
         eGeometries,
         eControllers,
         eAnimations,
+        eAnimationClips,
         eLights,
         eCameras,
         eVisualScenes,
@@ -113,7 +114,8 @@ private:
     xmlNode* WriteAsset(xmlNode* root, std::time_t now);
     bool WriteVisualScene(xmlNode* root);
     void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
-    void WriteNodeTransforms(xmlNode* element, ZVyxNode* node);
+    // The node's elements; answers its world matrix in the file (parentWorld being its parent's).
+    ZgeAffineMatrix WriteNodeTransforms(xmlNode* element, ZVyxNode* node, const ZgeAffineMatrix& parentWorld);
     void WriteNodeAttribute(xmlNode* element, ZVyxNode* node);
     void BindMaterials(xmlNode* instance, const ZStringList& symbols, xmlNode* geometry);
 
@@ -141,9 +143,12 @@ private:
     DaeText TextureMaterialId(ZVyxTexture* texture);
     xmlNode* WriteMaterial(const DaeText& id, const ZColladaLook& look);
     bool WriteTextures(ZVyxMesh* mesh);
-    // The document material a texture of layer n is shown through; empty when none.
-    DaeText TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n);
-    void AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n);
+    // The document material a texture of layer n is shown through; empty when none. own: the
+    // material is the texture's own, made for the document.
+    DaeText TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n, bool& own);
+    // keepColor: the effect's diffuse colour is a material's, kept beside the texture.
+    void AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n,
+                            bool keepColor);
 
     // Animation of the current take.
     enum ECurveTarget
@@ -153,6 +158,8 @@ private:
         eMorphTarget      // a weight of the node's morph controller
     };
     void WriteAnimations(ZVyxNode* node);
+    // The current take as a clip of every animation written, which carries the take's name.
+    void WriteAnimationClip();
     // The number of curves written.
     int WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base);
     void WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending, const DaeText& base,

@@ -603,6 +603,59 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_NEAR(aim[0], 10.0, 1e-3);
     EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
+// A camera or spot without a target is written with one made up along its line of sight, which
+// its pre- and post-rotations turn as much as its rotation: read back, it looks where it looked.
+TEST_F(TsqMotion, AFreeCameraAndAFreeSpotLookWhereTheyLooked)
+{
+    const struct
+    {
+        const char* name;
+        bool camera;
+        ZgeTVector rotation, post;
+    } kFree[] = {
+        {"cam", true, ZgeTVector(0, 0, 0), ZgeTVector(0, -90, 0)}, // looks down its local -Z
+        {"tilt", true, ZgeTVector(20, -10, 35), ZgeTVector(0, -90, 0)},
+        {"spot", false, ZgeTVector(0, 0, 0), ZgeTVector(-90, 0, 0)},
+        {"tspot", false, ZgeTVector(15, 25, -40), ZgeTVector(-90, 0, 0)},
+    };
+    ZVyxNode* group = AddNode("grp", nullptr, mScene->GetRootNode());
+    group->SetDefaultLclRotation(ZgeTVector(0, 30, 0));
+    for (const auto& c : kFree)
+    {
+        ZVyxNodeAttribute* attribute = nullptr;
+        if (c.camera)
+            attribute = mManager->CreateCamera();
+        else
+        {
+            ZVyxLight* light = mManager->CreateLight();
+            light->SetLightType(ZVyxLight::eSPOT);
+            attribute = light;
+        }
+        ZVyxNode* node = AddNode(c.name, attribute, group);
+        node->SetDefaultLclTranslation(ZgeTVector(30, -30, 10));
+        node->SetDefaultLclRotation(c.rotation);
+        node->SetPostRotation(0, c.post);
+        node->SetRotationActive(true);
+    }
+    const std::string path = PathOf("free.tsq");
+    ASSERT_TRUE(Export(path, false));
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    const auto unit = [](ZgeTVector v) { return v * (1.0 / v.Length()); };
+    for (const auto& c : kFree)
+    {
+        SCOPED_TRACE(c.name);
+        const ZgeAffineMatrix world = Find(mScene->GetRootNode(), c.name)->GetGlobalFromDefaultTake();
+        const ZgeTVector want = unit(world.TransformPoint(c.camera ? ZgeTVector(1, 0, 0) : ZgeTVector(0, -1, 0)) - world.GetT());
+        ZVyxNode* back = Find(scene->GetRootNode(), c.name);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetLookAtNode(), nullptr);
+        const ZgeTVector got = unit(back->GetLookAtNode()->GetGlobalFromDefaultTake().GetT() - back->GetGlobalFromDefaultTake().GetT());
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(got[a], want[a], 1e-6) << a;
+    }
+}
+
 // The file's angle is horizontal: a camera's angle, keyed or not, is converted only where its
 // aperture mode is vertical, and comes back as that horizontal angle at every frame.
 TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)

@@ -672,6 +672,8 @@ TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)
         {"still_v", ZVyxCamera::eVERTICAL, 40, 40, horizontal(40), horizontal(40)},
         {"keyed_h", ZVyxCamera::eHORIZONTAL, 45, 60, 45, 60},
         {"keyed_v", ZVyxCamera::eVERTICAL, 40, 50, horizontal(40), horizontal(50)},
+        // Both angles: the horizontal one, which has a curve of its own, is the file's.
+        {"keyed_b", ZVyxCamera::eHORIZONTAL_AND_VERTICAL, 45, 60, 45, 60},
     };
     for (const auto& c : kCameras)
     {
@@ -680,10 +682,18 @@ TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)
         lens->SetApertureMode(c.mode);
         lens->SetApertureWidth(1.0);
         lens->SetApertureHeight(0.75);
-        lens->SetFieldOfView(c.at0);
+        const bool both = c.mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL;
+        if (both)
+        {
+            lens->SetFieldOfViewX(c.at0);
+            lens->SetFieldOfView(30); // the vertical angle, not written
+        }
+        else
+            lens->SetFieldOfView(c.at0);
         if (c.at30 != c.at0)
         {
-            ZFCurve* fov = lens->GetNode()->GetCurrentTakeNode()->GetFieldOfView();
+            ZVyxTakeNode* take = lens->GetNode()->GetCurrentTakeNode();
+            ZFCurve* fov = both ? take->GetFieldOfViewX() : take->GetFieldOfView();
             AddKey(fov, 0, c.at0);
             AddKey(fov, 30, c.at30);
         }

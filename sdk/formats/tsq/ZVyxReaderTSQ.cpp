@@ -209,6 +209,20 @@ bool ZVyxReaderTSQ::ToolkitFailed()
     return true;
 }
 
+void ZVyxReaderTSQ::RefuseAtLastChunk()
+{
+    // The reason is the report's last line, when this read added one.
+    const char* text = mMessageText.Buffer() ? mMessageText.Buffer() : "";
+    const size_t mark = size_t(mReportMark) <= std::strlen(text) ? size_t(mReportMark) : 0;
+    size_t end = std::strlen(text);
+    while (end > mark && text[end - 1] == '\n') --end;
+    size_t start = end;
+    while (start > mark && text[start - 1] != '\n') --start;
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "%.*s", int(end - start), text + start);
+    RefuseTsqFile(mStatus, eFileCorrupted, reason);
+}
+
 bool ZVyxReaderTSQ::ReadMaterials()
 {
     const uint32_t materials = GetMaterialCounttsq(mDatabase);
@@ -280,7 +294,7 @@ bool ZVyxReaderTSQ::ReadObjectMotions()
         ReleaseObjectMotiontsq(&record);
         if (!read)
         {
-            mStatus.SetErrorCode(eFileCorrupted);
+            RefuseAtLastChunk();
             Release();
             return false;
         }
@@ -359,6 +373,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
 
     // Nothing of an earlier read on this reader is looked up in this one.
+    mReportMark = int(mMessageText.GetLen());
     mMaterialObjects.Clear();
     mMaterialTextures.Clear();
     mMaterialTextures2.Clear();
@@ -449,7 +464,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (!ReadMeshes(root)) return false;
     if (!ReadLightsAndCameras())
     {
-        if (!IsErrorPendingtsq()) mStatus.SetErrorCode(eFileCorrupted);
+        if (!IsErrorPendingtsq()) RefuseAtLastChunk();
         if (ToolkitFailed()) return false;
         Release();
         return false;

@@ -66,6 +66,10 @@ private:
     void AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTemplate<int>& materials,
                                const ZDynamicArrayTemplate<int>& first, const ZDynamicArrayTemplate<int>& second);
     bool ToolkitFailed();
+    // Refuses the file as corrupted for a reason of the reader's own, naming the chunk the toolkit
+    // read last and the report's last line.
+    void RefuseAtLastChunk();
+    int mReportMark = 0; // the length of the report when the read began
     // The steps of Read; each false with the reason given and the read's state released.
     bool ReadMaterials();
     // "default take", over the file's animation length.

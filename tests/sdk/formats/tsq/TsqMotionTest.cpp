@@ -484,7 +484,14 @@ TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
         ZVyxScene* scene = nullptr;
         int status = 0;
         EXPECT_EQ(Import(path, scene, &status), row.read) << row.frame;
-        if (!row.read) { EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.frame; }
+        if (!row.read)
+        {
+            EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.frame;
+            // The refusal names the chunk of the motion last read, and why.
+            EXPECT_EQ(mStatusText.rfind("File is corrupted: chunk 0xB0", 0), 0u) << mStatusText;
+            EXPECT_NE(mStatusText.find(" at byte "), std::string::npos) << mStatusText;
+            EXPECT_NE(mStatusText.find(": Key frame out of range in the motion of far"), std::string::npos) << mStatusText;
+        }
     }
 
     // Nodes naming themselves or each other as parents end in a tree below the root.

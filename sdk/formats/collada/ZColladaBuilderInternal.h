@@ -114,8 +114,9 @@ private:
     xmlNode* WriteAsset(xmlNode* root, std::time_t now);
     bool WriteVisualScene(xmlNode* root);
     void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
-    // The node's elements; answers its world matrix in the file (parentWorld being its parent's).
-    ZgeAffineMatrix WriteNodeTransforms(xmlNode* element, ZVyxNode* node, const ZgeAffineMatrix& parentWorld);
+    // The node's elements, which put it where the scene has it, as a matrix where the elements
+    // cannot (a keyed node keeps its elements and is entered in mShiftedWorlds).
+    void WriteNodeTransforms(xmlNode* element, ZVyxNode* node);
     void WriteNodeAttribute(xmlNode* element, ZVyxNode* node);
     void BindMaterials(xmlNode* instance, const ZStringList& symbols, xmlNode* geometry);
 
@@ -188,6 +189,10 @@ private:
         xmlNode* geometry;
         ZStringList symbols;
     };
+    // The world matrices in the file of the nodes it places elsewhere than the scene does.
+    std::unordered_map<const ZVyxNode*, ZgeAffineMatrix, std::hash<const ZVyxNode*>, std::equal_to<const ZVyxNode*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const ZVyxNode* const, ZgeAffineMatrix>>>
+        mShiftedWorlds;
     std::unordered_map<const ZVyxMesh*, SharedGeometry, std::hash<const ZVyxMesh*>, std::equal_to<const ZVyxMesh*>,
                        vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const ZVyxMesh* const, SharedGeometry>>>
         mSharedGeometries;

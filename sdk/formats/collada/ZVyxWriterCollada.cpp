@@ -389,16 +389,14 @@ void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
     {
         xmlNode* parent;
         ZVyxNode* node;
-        ZgeAffineMatrix parentWorld; // in the file
     };
-    std::vector<Visit, ZHookAllocator<Visit>> pending;
-    std::vector<Visit, ZHookAllocator<Visit>> aimed; // nodes with a look-at target, marked once their children are written
-    // The visual scene stands for the scene's root, whose own transform is not written.
-    pending.push_back(Visit{topParent, top, mScene->GetRootNode()->GetGlobalFromDefaultTake(0)});
-    while (!pending.empty())
+    ZDynamicArrayTemplate<Visit> pending{16};
+    ZDynamicArrayTemplate<Visit> aimed; // nodes with a look-at target, marked once their children are written
+    pending.Add(Visit{topParent, top});
+    while (pending.GetCount() > 0)
     {
-        const Visit visit = pending.back();
-        pending.pop_back();
+        const Visit visit = pending.GetLast();
+        pending.RemoveAt(pending.GetCount() - 1);
         ZVyxNode* node = visit.node;
         xmlNode* element = DaeAddChild(visit.parent, "node");
         if (!element)
@@ -409,15 +407,15 @@ void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
         const DaeText& id = mNames.Of(node, nullptr);
         DaeSetAttribute(element, "id", id.c_str());
         DaeSetAttribute(element, "name", id.c_str());
-        const ZgeAffineMatrix world = WriteNodeTransforms(element, node, visit.parentWorld);
+        WriteNodeTransforms(element, node);
         WriteNodeAttribute(element, node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(Visit{element, node->GetChild(i), world});
-        if (node->GetLookAtNode()) aimed.push_back(Visit{element, node, world});
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.Add(Visit{element, node->GetChild(i)});
+        if (node->GetLookAtNode()) aimed.Add(Visit{element, node});
     }
     // The schema puts a node's extras after its child nodes. A target outside the written
     // nodes (another scene's, or the root that the visual scene stands for) is not named.
     ZVyxNode* sceneRoot = mScene->GetRootNode();
-    for (size_t i = 0; i < aimed.size(); ++i)
+    for (int i = 0; i < aimed.GetCount(); ++i)
     {
         ZVyxNode* target = aimed[i].node->GetLookAtNode();
         const DaeText* id = target != sceneRoot ? mNames.Find(target) : nullptr;
@@ -564,8 +562,13 @@ DaeText ExactMatrixText(const ZgeAffineMatrix& matrix)
 }
 } // namespace
 
-ZgeAffineMatrix ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node, const ZgeAffineMatrix& parentWorld)
+void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
+    // The parent's world in the file: the scene's, but where a keyed node could not be placed.
+    // The visual scene stands for the scene's root, whose own transform is not written.
+    ZVyxNode* parent = node->GetParent() ? node->GetParent() : mScene->GetRootNode();
+    const auto shifted = mShiftedWorlds.find(parent);
+    const ZgeAffineMatrix parentWorld = shifted != mShiftedWorlds.end() ? shifted->second : parent->GetGlobalFromDefaultTake(0);
     ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     // A skinned mesh's node keeps its transform too: a skin is placed by its joints and bind
     // shape matrix, not by the node that instances it, so the node is free to stand where it stands.
@@ -622,7 +625,9 @@ ZgeAffineMatrix ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode*
     {
         for (const DaeNodePart& part : parts)
             DaeSetAttribute(DaeAddChild(element, part.element, part.text.c_str()), "sid", part.sid.c_str());
-        return parentWorld * local;
+        const ZgeAffineMatrix placed = parentWorld * local;
+        if (!SameMatrix(placed, world)) mShiftedWorlds.emplace(node, placed);
+        return;
     }
     if (adjusted)
     {
@@ -634,7 +639,6 @@ ZgeAffineMatrix ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode*
         needed = InvertAffine(scaling, inverseScaling) ? needed * inverseScaling * rotation * scaling : needed * rotation;
     }
     DaeSetAttribute(DaeAddChild(element, "matrix", ExactMatrixText(needed).c_str()), "sid", "transform");
-    return world;
 }
 
 void ZColladaBuilder::WriteNodeAttribute(xmlNode* element, ZVyxNode* node)

@@ -78,7 +78,7 @@ TEST_F(ColladaControllers, OnlyASkinModeTheFileCannotHoldIsWarnedOf)
         EXPECT_EQ(log.find("mode is not supported"), std::string::npos) << log;
         EXPECT_NE(log.find("links for mesh My Skin"), std::string::npos) << log;
         EXPECT_EQ(mMessageCount, *c.warning ? 2 : 1) << log;
-        if (*c.warning) EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+        if (*c.warning) { EXPECT_NE(log.find(c.warning), std::string::npos) << log; }
     }
 }
 

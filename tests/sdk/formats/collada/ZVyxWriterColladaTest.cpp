@@ -181,10 +181,28 @@ TEST_F(ColladaFrame, AKeyedNodeThatNoElementsCanPlaceKeepsItsChannelsAndSaysSo)
     ZVyxNode* child = AddNode("Keyed", parent);
     child->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
     vyxtest::AddKey(child->GetCurrentTakeNode()->GetLclRotationZ(), 0.0, 30.0f);
+    // Below it, a node the file places from where the keyed node stands in the file.
+    ZVyxNode* tip = AddNode("Tip", child);
+    tip->SetDefaultLclTranslation(ZgeTVector(1, 0, 0));
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(3);
+    mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
+    mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
+    mesh->BeginPolygon();
+    for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    tip->SetNodeAttribute(mesh);
     ASSERT_TRUE(WriteScene());
     EXPECT_EQ(Count("//c:node[@id='Keyed']/c:matrix"), 0u);
     EXPECT_EQ(Text("//c:node[@id='Keyed']/c:rotate/@sid"), "rotateZ");
+    EXPECT_EQ(Count("//c:node[@id='Tip']/c:matrix"), 1u);
     EXPECT_EQ(mMessageCount, 1);
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    const std::vector<ZgeTVector> want = WorldPoints(tip);
+    const std::vector<ZgeTVector> got = WorldPoints(mRead->GetRootNode()->FindChild("Tip", true));
+    ASSERT_EQ(got.size(), 3u);
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[v][k], want[v][k], 1e-6) << v << " " << k;
 }
 
 TEST_F(ColladaFrame, ATexturedMaterialKeepsItsNameAndColourAndTheTakeItsName)

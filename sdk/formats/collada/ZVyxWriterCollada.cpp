@@ -296,15 +296,16 @@ void ZColladaBuilder::WriteAnimationClip()
 {
     xmlNode* animations = mLibraries[eAnimations];
     const char* take = mScene->GetCurrentTakeName();
-    if (!animations || !DaeFirstElement(animations->children) || !take || !*take) return;
+    if (!animations || !animations->children || !take || !*take) return;
     xmlNode* clip = DaeAddChild(Library(eAnimationClips), "animation_clip");
     DaeSetAttribute(clip, "id", mNames.Reserve(take).c_str());
     // Names are NCNames too: escaped as ids are, and not made unique.
     const DaeText name = DaeEncodeName(take);
     DaeSetAttribute(clip, "name", name.empty() ? "_" : name.c_str());
-    for (xmlNode* animation = DaeFirstElement(animations->children); animation; animation = DaeNextElement(animation))
-        DaeSetAttribute(DaeAddChild(clip, "instance_animation"), "url",
-                        ("#" + DaeText(DaeGetAttribute(animation, "id").Buffer())).c_str());
+    for (xmlNode* animation = animations->children; animation; animation = animation->next)
+        if (animation->type == XML_ELEMENT_NODE)
+            DaeSetAttribute(DaeAddChild(clip, "instance_animation"), "url",
+                            ("#" + DaeText(DaeGetAttribute(animation, "id").Buffer())).c_str());
 }
 
 xmlNode* ZColladaBuilder::WriteAsset(xmlNode* root, std::time_t now)

@@ -8,6 +8,7 @@
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeVector.h"
 #include "tsqftk/tsqftk.h"
 

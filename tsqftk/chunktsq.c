@@ -344,6 +344,8 @@ void* ReadChunkDatatsq(chunktsq* node)
         PushErrortsq(ERR_INVALID_ARG);
         return NULL;
     }
+    /* What is found wrong in the record, now or when it is taken apart, is this chunk's. */
+    if (IsFileIndexValidtsq(node->readindex) || node->data) SetErrorPlacetsq(node->tag, node->position);
     if (node->data) return node->data;
     if (!HasRecordtsq(node->tag) || node->tag == PARENT_NAME || node->tag == NULL_CHUNK) return NULL;
     if (!IsFileIndexValidtsq(node->readindex)) return NULL;
@@ -441,6 +443,7 @@ int32_t ChunkWordSumtsq(chunktsq* node)
         return 0;
     }
     if (!IsFileIndexValidtsq(node->readindex) || node->size == 0) return 0;
+    SetErrorPlacetsq(node->tag, node->position);
     SetCurrentFileByIndextsq(node->readindex);
     SetFilePositiontsq(node->position);
     if (IsErrorPendingtsq()) return 0;

@@ -105,6 +105,7 @@ static int IsXDataItemtsq(uint32_t tag) { return tag >= XDATA_APPNAME && tag <= 
 static void ReadChunkTreetsq(chunktsq* chunk, int depth, int xdata)
 {
     int64_t end = (int64_t)chunk->position + chunk->size;
+    SetErrorPlacetsq(chunk->tag, chunk->position);
     int64_t at = ChildrenStarttsq(chunk);
     if (at < 0) return;
     if (at > end)
@@ -125,7 +126,9 @@ static void ReadChunkTreetsq(chunktsq* chunk, int depth, int xdata)
         if (!child) return;
         child->position = (int32_t)at;
         child->readindex = chunk->readindex;
+        SetErrorPlacetsq(chunk->tag, at); /* a header cut short is its parent's */
         ReadHeadertsq(child, &child->size);
+        if (!IsErrorPendingtsq()) SetErrorPlacetsq(child->tag, at);
         if (IsErrorPendingtsq())
         {
             tsqfree(child);
@@ -155,6 +158,7 @@ static void ReadChunkTreetsq(chunktsq* chunk, int depth, int xdata)
         last = &child->sibling;
         ReadChunkTreetsq(child, depth + 1, xdata || child->tag == XDATA_ENTRY);
         if (IsErrorPendingtsq()) return;
+        SetErrorPlacetsq(chunk->tag, chunk->position);
         at = childend;
         SetFilePositiontsq((int32_t)at);
         if (IsErrorPendingtsq()) return;
@@ -188,13 +192,16 @@ void ReadDatabasetsq(filetsq* file, databasetsq* db)
     int64_t filesize = -1;
     if (fseek(file->stream, 0, SEEK_END) == 0) filesize = ftell(file->stream);
     SetFilePositiontsq(0);
+    SetErrorPlacetsq(0, 0);
     ReadHeadertsq(db->root, &db->root->size);
     if (!IsErrorPendingtsq() && GetDatabaseKindtsq(db) != DB_NONE)
     {
+        SetErrorPlacetsq(db->root->tag, 0);
         if (db->root->size < 6 || filesize < 0 || (int64_t)db->root->size > filesize || filesize > INT32_MAX)
             PushErrortsq(ERR_INVALID_CHUNK);
         else
             ReadChunkTreetsq(db->root, 0, 0);
+        if (!IsErrorPendingtsq()) SetErrorPlacetsq(0, -1); /* the tree is whole: no chunk is read now */
         if (!IsErrorPendingtsq() && keyframerstepstsq.load) keyframerstepstsq.load(db);
         if (IsErrorPendingtsq()) PushErrortsq(ERR_READING_DATABASE);
     }
@@ -785,6 +792,7 @@ int CheckDatabaseKindtsq(const databasetsq* db, int materials)
     int kind = GetDatabaseKindtsq(db);
     if (kind != DB_MESH_FILE && kind != DB_PROJECT_FILE && !(materials && kind == DB_MATERIAL_FILE))
     {
+        SetErrorPlacetsq(db->root->tag, db->root->position); /* the file's first chunk says its kind */
         PushErrortsq(ERR_WRONG_DATABASE);
         return 0;
     }

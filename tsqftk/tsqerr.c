@@ -5,6 +5,26 @@
 static errorentrytsq errorstacktsq[TSQ_ERROR_STACK_SIZE + 1];
 #define erroroverflowtsq (errorstacktsq[TSQ_ERROR_STACK_SIZE])
 static uint8_t errorpendingtsq;
+static uint32_t placetagtsq;
+static int64_t placepositiontsq = -1;
+
+void SetErrorPlacetsq(uint32_t tag, int64_t position)
+{
+    placetagtsq = position < 0 ? 0 : tag;
+    placepositiontsq = position < 0 ? -1 : position;
+}
+
+int64_t GetErrorPlacetsq(uint32_t* tag)
+{
+    if (tag) *tag = placetagtsq;
+    return placepositiontsq;
+}
+
+static void PlaceEntrytsq(errorentrytsq* entry)
+{
+    entry->tag = placetagtsq;
+    entry->position = placepositiontsq;
+}
 
 static const char* const errortextstsq[] = {
     "NO_FTK_ERRORS: No errors are pending",
@@ -56,6 +76,7 @@ void PushErrortsq(int32_t code)
         {
             errorstacktsq[i].code = code;
             errorstacktsq[i].text = GetErrorTexttsq(code);
+            PlaceEntrytsq(&errorstacktsq[i]);
             errorstacktsq[i + 1].code = 0;
             return;
         }
@@ -64,6 +85,7 @@ void PushErrortsq(int32_t code)
     {
         erroroverflowtsq.code = code;
         erroroverflowtsq.text = GetErrorTexttsq(code);
+        PlaceEntrytsq(&erroroverflowtsq);
     }
     else
     {
@@ -75,6 +97,7 @@ void PushErrortsq(int32_t code)
 void ClearErrorstsq(void)
 {
     errorpendingtsq = 0;
+    SetErrorPlacetsq(0, -1);
     for (int i = 0; i < TSQ_ERROR_STACK_SIZE; ++i)
         errorstacktsq[i].code = 0;
 }

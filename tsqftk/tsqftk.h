@@ -43,6 +43,8 @@ typedef struct errorentrytsq
 {
     int32_t code;
     const char* text; /* constant, never freed */
+    uint32_t tag;     /* the chunk being read when the error was pushed, */
+    int64_t position; /* and the byte it starts at; -1: none was */
 } errorentrytsq;
 
 #define TSQ_ERROR_STACK_SIZE 20 /* entries 0 to 19; the overflow entry follows */
@@ -53,6 +55,10 @@ void ClearErrorstsq(void);
 void PrintErrorstsq(FILE* stream);
 errorentrytsq* GetErrorStacktsq(void); /* 21 entries, the last one the overflow entry */
 int IsErrorPendingtsq(void);           /* the error-pending flag */
+/* The chunk a read is at, given to the errors pushed until the next; position -1 clears it (as
+   ClearErrorstsq does). */
+void SetErrorPlacetsq(uint32_t tag, int64_t position);
+int64_t GetErrorPlacetsq(uint32_t* tag); /* the position (-1: none) and, when tag is given, the tag */
 
 /* ---- memory and strings ---- */
 

@@ -121,15 +121,14 @@ TEST_F(ColladaRow, NamesComeBackAsTheyWere)
         EXPECT_NE(host->FindNode(std::string("DAE:") + name), nullptr) << name << "\n" << orvhost::WriteOrvScene(host);
 }
 
-// Nodes instancing one geometry under one binding come into the host as instances: their host
-// nodes show one object, each where its transform places it; another binding gets its own.
-TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
+// A and B instance geometry "g" with material "red", C with "blue".
+std::string InstancesDocument()
 {
     const std::string binding = [](const char* material) {
         return std::string("<bind_material><technique_common><instance_material symbol=\"s\" target=\"#") + material +
                "\"/></technique_common></bind_material>";
     }("red");
-    const std::string document =
+    return
         "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
         "<asset><up_axis>Y_UP</up_axis></asset><library_effects><effect id=\"fx\"><profile_COMMON><technique "
         "sid=\"t\"><lambert/></technique></profile_COMMON></effect></library_effects><library_materials><material "
@@ -144,6 +143,13 @@ TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
         "</instance_geometry></node><node id=\"C\"><translate>1 0 0</translate><instance_geometry url=\"#g\"><bind_material><technique_common>"
         "<instance_material symbol=\"s\" target=\"#blue\"/></technique_common></bind_material></instance_geometry>"
         "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+// Nodes instancing one geometry under one binding come into the host as instances: their host
+// nodes show one object, each where its transform places it; another binding gets its own.
+TEST_F(ColladaRow, InstancesOfOneGeometryShowOneHostObject)
+{
+    const std::string document = InstancesDocument();
     const std::string path = File("instances.dae");
     vyxtest::Spill(path, document);
     orvhost::Interface* host = orvhost::GetCOREInterface();
@@ -245,5 +251,32 @@ node "Box" {
     host = orvhost::GetCOREInterface();
     ASSERT_EQ(ImportInto(host, shortTimes), 1);
     EXPECT_EQ(PositionKeyTimes(host, "DAE:Box"), "range 0 7840 keys 0 160 7840") << orvhost::WriteOrvScene(host);
+}
+
+// Instances of one object that the user gave materials of their own export each with its own.
+TEST_F(ColladaRow, InstancesGivenOtherMaterialsExportWithTheirOwn)
+{
+    const std::string path = File("instances.dae");
+    vyxtest::Spill(path, InstancesDocument());
+    orvhost::Interface* host = orvhost::GetCOREInterface();
+    ASSERT_EQ(ImportInto(host, path), 1);
+    orvhost::INode* a = host->FindNode("DAE:A");
+    orvhost::INode* b = host->FindNode("DAE:B");
+    orvhost::INode* c = host->FindNode("DAE:C");
+    ASSERT_TRUE(a && b && c && a->material && c->material) << orvhost::WriteOrvScene(host);
+    ASSERT_EQ(a->GetObjectRef(), b->GetObjectRef());
+    const std::string red = a->material->GetName(), blue = c->material->GetName();
+    ASSERT_NE(red, blue);
+    b->material = c->material;
+    const std::string back = File("instances-back.dae");
+    ASSERT_EQ(ExportFrom(host, back), 1);
+    orvhost::ResetHostForTests();
+    host = orvhost::GetCOREInterface();
+    ASSERT_EQ(ImportInto(host, back), 1);
+    orvhost::INode* readA = host->FindNode("DAE:A");
+    orvhost::INode* readB = host->FindNode("DAE:B");
+    ASSERT_TRUE(readA && readB && readA->material && readB->material) << orvhost::WriteOrvScene(host);
+    EXPECT_EQ(readA->material->GetName(), red);
+    EXPECT_EQ(readB->material->GetName(), blue);
 }
 } // namespace

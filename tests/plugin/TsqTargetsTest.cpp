@@ -101,3 +101,47 @@ TEST_F(TsqTargets, ANameCutForTheFileKeepsWholeCharacters)
         EXPECT_TRUE(TsqTargetsIsUtf8(node->GetName())) << node->GetName();
     });
 }
+
+namespace
+{
+// A free camera, tilted 30 degrees about X, looking down its local -Z.
+constexpr char kFreeCameraScene[] = R"(orvscene 1
+node "cam" {
+  controller 8197 0
+  pos 30 -30 10
+  rot 0.258819 0 0 0.965926
+  scale 1 1 1
+  camera 0.785398185 0 0 0 0 10 4000
+}
+)";
+
+Point3 Unit(const Point3& v)
+{
+    const float length = v.Length();
+    return Point3(v.x / length, v.y / length, v.z / length);
+}
+} // namespace
+
+// A camera without a target comes back aimed at one made up on its line of sight: it looks where
+// it looked (within the file's single precision).
+TEST_F(TsqTargets, AFreeCameraLooksWhereItLooked)
+{
+    orvhost::Interface* host = LoadHost(kFreeCameraScene);
+    const orvhost::Matrix3 placed = host->FindNode("cam")->GetNodeTM(0);
+    const Point3 row = placed.GetRow(2);
+    const Point3 want = Unit(Point3(-row.x, -row.y, -row.z));
+    const std::string path = File("free.tsq");
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    host->ResetScene();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    orvhost::ImpInterface ii(host);
+    VyxOrvImport importer;
+    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    orvhost::INode* camera = host->FindNode("TSQ:cam");
+    ASSERT_TRUE(camera && camera->target) << orvhost::WriteOrvScene(host);
+    const Point3 from = camera->GetNodeTM(0).GetTrans(), to = camera->target->GetNodeTM(0).GetTrans();
+    const Point3 got = Unit(to - from);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], want[c], 1e-5) << c;
+}

@@ -98,6 +98,7 @@ private:
         eGeometries,
         eControllers,
         eAnimations,
+        eAnimationClips,
         eLights,
         eCameras,
         eVisualScenes,
@@ -113,6 +114,8 @@ private:
     xmlNode* WriteAsset(xmlNode* root, std::time_t now);
     bool WriteVisualScene(xmlNode* root);
     void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
+    // The node's elements, which put it where the scene has it, as a matrix where the elements
+    // cannot (a keyed node keeps its elements and is entered in mShiftedWorlds).
     void WriteNodeTransforms(xmlNode* element, ZVyxNode* node);
     void WriteNodeAttribute(xmlNode* element, ZVyxNode* node);
     void BindMaterials(xmlNode* instance, const ZStringList& symbols, xmlNode* geometry);
@@ -141,9 +144,12 @@ private:
     DaeText TextureMaterialId(ZVyxTexture* texture);
     xmlNode* WriteMaterial(const DaeText& id, const ZColladaLook& look);
     bool WriteTextures(ZVyxMesh* mesh);
-    // The document material a texture of layer n is shown through; empty when none.
-    DaeText TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n);
-    void AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n);
+    // The document material a texture of layer n is shown through; empty when none. own: the
+    // material is the texture's own, made for the document.
+    DaeText TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n, bool& own);
+    // keepColor: the effect's diffuse colour is a material's, kept beside the texture.
+    void AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n,
+                            bool keepColor);
 
     // Animation of the current take.
     enum ECurveTarget
@@ -153,6 +159,8 @@ private:
         eMorphTarget      // a weight of the node's morph controller
     };
     void WriteAnimations(ZVyxNode* node);
+    // The current take as a clip of every animation written, which carries the take's name.
+    void WriteAnimationClip();
     // The number of curves written.
     int WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base);
     void WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending, const DaeText& base,
@@ -181,6 +189,10 @@ private:
         xmlNode* geometry;
         ZStringList symbols;
     };
+    // The world matrices in the file of the nodes it places elsewhere than the scene does.
+    std::unordered_map<const ZVyxNode*, ZgeAffineMatrix, std::hash<const ZVyxNode*>, std::equal_to<const ZVyxNode*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const ZVyxNode* const, ZgeAffineMatrix>>>
+        mShiftedWorlds;
     std::unordered_map<const ZVyxMesh*, SharedGeometry, std::hash<const ZVyxMesh*>, std::equal_to<const ZVyxMesh*>,
                        vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const ZVyxMesh* const, SharedGeometry>>>
         mSharedGeometries;

@@ -213,6 +213,7 @@ struct ZColladaReadState
     int generatedIds = 0;
     int depth = 0; // of the node being read
     bool escapedNames = false; // the writer's mark: ids and names escaped, not "_" for ":"
+    DaeText takeName = "Take 001"; // the first animation clip's name, when it has one
 
     // The name an id or name attribute gives an object.
     DaeText ObjectName(const char* text) const { return escapedNames ? DaeDecodeName(text) : DaeText(text); }

@@ -346,6 +346,14 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
                 visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
+    if (DaeIsNamed(library, "library_animation_clips"))
+    {
+        // The take is named after the first clip (our writer's one clip is the take).
+        xmlNode* clip = DaeFindChild(library, "animation_clip");
+        const DaeText name = clip ? ObjectName(DaeAttributeText(clip, "name").c_str()) : DaeText();
+        if (!name.empty() && name != "Default" && takeName == "Take 001") takeName = name;
+        return true;
+    }
     const int row = LibraryRow(library);
     if (row >= 0)
         // Images, effects and materials were read before the other libraries.
@@ -1020,6 +1028,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     ZTime span[2] = {ZTime(0), ZTime(0)};
     bool escapedNames = false;
+    DaeText takeName = "Take 001";
     if (ok)
     {
         ZColladaReadState state(*this, mManager, scene);
@@ -1028,6 +1037,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         const char* slash = std::strrchr(path, '/');
         if (slash) state.folder.assign(path, static_cast<size_t>(slash - path + 1));
         ok = state.ReadDocument(xmlDocGetRootElement(doc));
+        takeName = state.takeName;
         if (state.anyKey)
         {
             span[0] = state.start;
@@ -1059,11 +1069,11 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     made.Keep(true);
     ZVyxTakeInfo info;
-    info.mName = "Take 001";
+    info.mName = takeName.c_str();
     info.mLocalTimeSpan.Set(span[0], span[1]);
     info.mReferenceTimeSpan.Set(span[0], span[1]);
     scene->SetTakeInfo(info);
-    scene->SetCurrentTake("Take 001");
+    scene->SetCurrentTake(takeName.c_str());
     // The renaming turns the document's "_" back into namespace marks, as our writer made them
     // before it escaped names (a marked document's names are read as they were written);
     // the root the reader makes (or finds) keeps "Vyx_Root", the name that gives it its role.

@@ -410,9 +410,9 @@ ZVyxTakeNode* ZColladaReadState::TakeOf(ZVyxNode* node)
 {
     bool haveTake = false;
     for (int i = 0; i < node->GetTakeNodeCount() && !haveTake; ++i)
-        haveTake = std::strcmp(node->GetTakeNodeName(i), "Take 001") == 0;
-    if (!haveTake && !node->CreateTakeNode("Take 001")) return nullptr;
-    return node->SetCurrentTakeNode("Take 001") ? node->GetCurrentTakeNode() : nullptr;
+        haveTake = takeName == node->GetTakeNodeName(i);
+    if (!haveTake && !node->CreateTakeNode(takeName.c_str())) return nullptr;
+    return node->SetCurrentTakeNode(takeName.c_str()) ? node->GetCurrentTakeNode() : nullptr;
 }
 
 bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const DaeText& target, ZFCurve* const* curves,

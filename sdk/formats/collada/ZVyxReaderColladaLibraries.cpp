@@ -215,6 +215,12 @@ bool ZColladaReadState::ReadEffect(xmlNode* effect)
                             wrapU = value == "FALSE" ? 1 : 0;
                         else if (DaeIsNamed(s, "wrapV"))
                             wrapV = value == "FALSE" ? 1 : 0;
+                        else if (DaeIsNamed(s, "diffuse_color"))
+                        {
+                            // The material's own colour, which the texture took the place of.
+                            const ZgeRGBAVector kept = LibraryColor(s);
+                            look.material->SetDiffuse(ZgeRGBVector(kept[0], kept[1], kept[2]));
+                        }
                         else if (DaeIsNamed(s, "blend_mode"))
                         {
                             blend = value == "NONE" ? 0 : 1;

@@ -16,10 +16,12 @@
 
 #include <libxml/tree.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -225,7 +227,7 @@ xmlNode* ZColladaBuilder::Library(ELibrary which)
 {
     static const char* const kNames[eLibraryCount] = {
         "library_images",     "library_materials", "library_effects", "library_geometries",   "library_controllers",
-        "library_animations", "library_lights",    "library_cameras", "library_visual_scenes"};
+        "library_animations", "library_animation_clips", "library_lights", "library_cameras", "library_visual_scenes"};
     if (!mLibraries[which]) mLibraries[which] = DaeNewElement(kNames[which], mDoc);
     return mLibraries[which];
 }
@@ -264,6 +266,7 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
     xmlNode* asset = WriteAsset(root, now);
     const bool built = asset && WriteVisualScene(root);
     if (built) WriteAnimations(sceneRoot);
+    if (built) WriteAnimationClip();
     if (!built)
     {
         xmlFreeNode(root);
@@ -287,6 +290,22 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
     }
     DaeAddEscapedNamesMark(root);
     return root;
+}
+
+void ZColladaBuilder::WriteAnimationClip()
+{
+    xmlNode* animations = mLibraries[eAnimations];
+    const char* take = mScene->GetCurrentTakeName();
+    if (!animations || !animations->children || !take || !*take) return;
+    xmlNode* clip = DaeAddChild(Library(eAnimationClips), "animation_clip");
+    DaeSetAttribute(clip, "id", mNames.Reserve(take).c_str());
+    // Names are NCNames too: escaped as ids are, and not made unique.
+    const DaeText name = DaeEncodeName(take);
+    DaeSetAttribute(clip, "name", name.empty() ? "_" : name.c_str());
+    for (xmlNode* animation = animations->children; animation; animation = animation->next)
+        if (animation->type == XML_ELEMENT_NODE)
+            DaeSetAttribute(DaeAddChild(clip, "instance_animation"), "url",
+                            ("#" + DaeText(DaeGetAttribute(animation, "id").Buffer())).c_str());
 }
 
 xmlNode* ZColladaBuilder::WriteAsset(xmlNode* root, std::time_t now)
@@ -408,31 +427,25 @@ void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
     }
 }
 
-void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
+namespace
 {
-    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
-    // A skinned mesh's node keeps its transform too: a skin is placed by its joints and bind
-    // shape matrix, not by the node that instances it, so the node is free to stand where it stands.
-    const int type = attribute ? attribute->GetAttributeType() : -1;
+// One transform element of a node.
+struct DaeNodePart
+{
+    const char* element;
+    DaeText sid;
+    DaeText text;
+};
+using DaeNodeParts = std::vector<DaeNodePart, ZHookAllocator<DaeNodePart>>;
 
-    // Cameras look down another axis than COLLADA's, spot and directional lights too: the
-    // document's post-rotation turns them by 90 degrees; the node itself is left as it is.
-    ZgeTVector post = node->GetPostRotation(0);
-    bool adjusted = false;
-    if (type == ZVyxNodeAttribute::eLIGHT)
-    {
-        const int lightType = static_cast<ZVyxLight*>(attribute)->GetLightType();
-        if (lightType == 1 || lightType == 2)
-        {
-            post[0] += 90.0;
-            adjusted = true;
-        }
-    }
-    else if (type == ZVyxNodeAttribute::eCAMERA)
-    {
-        post[1] += 90.0;
-        adjusted = true;
-    }
+// The document applies its last rotation first: the axes of each rotation order, the one
+// applied last first (Euler XYZ: Z, Y, X).
+const int kDocumentAxes[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
+
+// The node's translate, rotate and scale elements in document order, post the post-rotation
+// written.
+void CollectNodeParts(ZVyxNode* node, const ZgeTVector& post, const ZgeTVector& pre, DaeNodeParts& parts)
+{
     const ZgeTVector t = node->GetDefaultLclTranslation();
     const ZgeTVector r = node->GetDefaultLclRotation();
     const ZgeTVector s = node->GetDefaultLclScaling();
@@ -440,14 +453,6 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
     const ZgeTVector sp = node->GetScalingPivot(0);
     const ZgeTVector ro = node->GetRotationOffset(0);
     const ZgeTVector so = node->GetScalingOffset(0);
-    ZgeTVector pre = node->GetPreRotation(0);
-    if (node->GetRotationSpaceForLimitOnly(0))
-    {
-        pre = ZgeTVector(0.0, 0.0, 0.0, 0.0);
-        if (!adjusted) post = ZgeTVector(0.0, 0.0, 0.0, 0.0);
-        else
-            post = ZgeTVector(type == ZVyxNodeAttribute::eLIGHT ? 90.0 : 0.0, type == ZVyxNodeAttribute::eCAMERA ? 90.0 : 0.0, 0.0, 0.0);
-    }
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     const bool translated = take && (HasKeys(take->GetLclTranslationX()) || HasKeys(take->GetLclTranslationY()) ||
                                      HasKeys(take->GetLclTranslationZ()));
@@ -455,15 +460,10 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
                                  HasKeys(take->GetLclScalingZ()));
     ZFCurve* rotation[3] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
                             take ? take->GetLclRotationZ() : nullptr};
-
-    auto add = [element](const char* name, const char* sid, const DaeText& text) {
-        xmlNode* item = DaeAddChild(element, name, text.c_str());
-        DaeSetAttribute(item, "sid", sid);
+    auto add = [&parts](const char* name, const char* sid, const DaeText& text) {
+        parts.push_back(DaeNodePart{name, sid, text});
     };
     static const char* const kAxes[3] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
-    // The document applies its last rotation first: the axes of each rotation order, the one
-    // applied last first (Euler XYZ: Z, Y, X).
-    static const int kDocumentAxes[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
     auto addRotations = [&](const char* prefix, const ZgeTVector& v, ZFCurve* const* curves, int order) {
         for (int axis : kDocumentAxes[order])
             if (std::fabs(v[axis]) >= 1e-6 || (curves && HasKeys(curves[axis])))
@@ -483,6 +483,163 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
     if (IsNonZero(sp)) add("translate", "scalePivot", VectorText(sp));
     if (DiffersFrom(s, 1.0) || scaled) add("scale", "scale", VectorText(s));
     if (IsNonZero(sp)) add("translate", "scalePivotInverse", VectorText(sp, -1.0));
+}
+
+// The node's own matrix as the scene composes it: pivots and offsets as written, the pre- and
+// inverse post-rotation and the rotation order only while its rotation settings are active.
+ZgeAffineMatrix SceneLocalMatrix(ZVyxNode* node)
+{
+    static const int kInverseAxes[3] = {0, 1, 2}; // the post-rotation's X, Y, Z undone in turn
+    const bool active = node->GetRotationActive() && !node->GetRotationSpaceForLimitOnly(0);
+    int order = 0;
+    if (active) node->GetRotationOrder(0, order);
+    if (order < 0 || order > 5) order = 0;
+    ZgeAffineMatrix m;
+    auto translate = [&m](const ZgeTVector& v, double sign) {
+        ZgeAffineMatrix step;
+        step.SetT(ZgeTVector(sign * v[0], sign * v[1], sign * v[2]));
+        m *= step;
+    };
+    auto rotate = [&m](const ZgeTVector& v, const int* axes, double sign) {
+        for (int i = 0; i < 3; ++i)
+        {
+            ZgeTVector angles(0.0, 0.0, 0.0);
+            angles[axes[i]] = sign * v[axes[i]];
+            ZgeAffineMatrix step;
+            step.SetR(angles);
+            m *= step;
+        }
+    };
+    const ZgeTVector rp = node->GetRotationPivot(0), sp = node->GetScalingPivot(0);
+    translate(node->GetDefaultLclTranslation(), 1.0);
+    translate(node->GetRotationOffset(0), 1.0);
+    translate(rp, 1.0);
+    if (active) rotate(node->GetPreRotation(0), kDocumentAxes[0], 1.0);
+    rotate(node->GetDefaultLclRotation(), kDocumentAxes[order], 1.0);
+    if (active) rotate(node->GetPostRotation(0), kInverseAxes, -1.0);
+    translate(rp, -1.0);
+    translate(node->GetScalingOffset(0), 1.0);
+    translate(sp, 1.0);
+    ZgeAffineMatrix scaling;
+    scaling.SetS(node->GetDefaultLclScaling());
+    m *= scaling;
+    translate(sp, -1.0);
+    return m;
+}
+
+// The inverse of any invertible affine matrix (a sheared one too); false when it has none.
+bool InvertAffine(const ZgeAffineMatrix& m, ZgeAffineMatrix& inverse)
+{
+    inverse = ZgeAffineMatrix();
+    ZgeMatrixInverse3x3(m.mData, inverse.mData);
+    for (int j = 0; j < 3; ++j)
+        inverse.mData[12 + j] =
+            -(m.mData[12] * inverse.mData[j] + m.mData[13] * inverse.mData[4 + j] + m.mData[14] * inverse.mData[8 + j]);
+    for (double v : inverse.mData)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool SameMatrix(const ZgeAffineMatrix& a, const ZgeAffineMatrix& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.mData[i] - b.mData[i]) > 1e-9 * (1.0 + std::fabs(b.mData[i]))) return false;
+    return true;
+}
+
+// Every digit a double needs to come back the same: a matrix that stands for rotations and
+// scales is not rounded to six decimals.
+DaeText ExactMatrixText(const ZgeAffineMatrix& matrix)
+{
+    DaeText text;
+    char buffer[64];
+    for (int k = 0; k < 16; ++k)
+    {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, matrix.mData[(k % 4) * 4 + k / 4]);
+        text.append(buffer, result.ptr);
+        text += k < 15 ? ' ' : '\n';
+    }
+    return text;
+}
+} // namespace
+
+void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
+{
+    // The parent's world in the file: the scene's, but where a keyed node could not be placed.
+    // The visual scene stands for the scene's root, whose own transform is not written.
+    ZVyxNode* parent = node->GetParent() ? node->GetParent() : mScene->GetRootNode();
+    const auto shifted = mShiftedWorlds.find(parent);
+    const ZgeAffineMatrix parentWorld = shifted != mShiftedWorlds.end() ? shifted->second : parent->GetGlobalFromDefaultTake(0);
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    // A skinned mesh's node keeps its transform too: a skin is placed by its joints and bind
+    // shape matrix, not by the node that instances it, so the node is free to stand where it stands.
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+
+    // Cameras look down another axis than COLLADA's, spot and directional lights too: the
+    // document's post-rotation turns them by 90 degrees; the node itself is left as it is.
+    ZgeTVector post = node->GetPostRotation(0);
+    ZgeTVector turn(0.0, 0.0, 0.0);
+    if (type == ZVyxNodeAttribute::eLIGHT)
+    {
+        const int lightType = static_cast<ZVyxLight*>(attribute)->GetLightType();
+        if (lightType == 1 || lightType == 2) turn[0] = 90.0;
+    }
+    else if (type == ZVyxNodeAttribute::eCAMERA)
+        turn[1] = 90.0;
+    const bool adjusted = IsNonZero(turn);
+    ZgeTVector pre = node->GetPreRotation(0);
+    if (node->GetRotationSpaceForLimitOnly(0))
+    {
+        pre = ZgeTVector(0.0, 0.0, 0.0, 0.0);
+        post = ZgeTVector(0.0, 0.0, 0.0, 0.0);
+    }
+    if (adjusted)
+        for (int c = 0; c < 3; ++c) post[c] += turn[c];
+    DaeNodeParts parts;
+    CollectNodeParts(node, post, pre, parts);
+
+    // The node's world in the file is its parent's there times what is written here; where its
+    // own matrix cannot make it the scene's (a parent's non-uniform scale that the node's
+    // inheritance does not carry as a product), the node is written as the matrix that does.
+    const ZgeAffineMatrix local = SceneLocalMatrix(node);
+    const ZgeAffineMatrix world = node->GetGlobalFromDefaultTake(0);
+    ZgeAffineMatrix inverseParent, needed;
+    const bool placeable = InvertAffine(parentWorld, inverseParent);
+    if (placeable) needed = inverseParent * world;
+    bool matrix = placeable && !SameMatrix(parentWorld * local, world);
+    if (matrix)
+    {
+        ZFCurve* curves[9] = {};
+        if (ZVyxTakeNode* take = node->GetCurrentTakeNode()) take->GetLclCurves(curves);
+        bool keyed = false;
+        for (ZFCurve* curve : curves) keyed = keyed || HasKeys(curve);
+        if (keyed)
+        {
+            // Its channels drive the elements: a fixed matrix would stop them. The keys win.
+            Log(DaeText("Warning: node ") + node->GetName() +
+                " is keyed and does not inherit its parent's scaling as a product; it is written with its own "
+                "translate, rotate and scale, which place it elsewhere than the scene does.");
+            matrix = false;
+        }
+    }
+    if (!matrix)
+    {
+        for (const DaeNodePart& part : parts)
+            DaeSetAttribute(DaeAddChild(element, part.element, part.text.c_str()), "sid", part.sid.c_str());
+        const ZgeAffineMatrix placed = parentWorld * local;
+        if (!SameMatrix(placed, world)) mShiftedWorlds.emplace(node, placed);
+        return;
+    }
+    if (adjusted)
+    {
+        // The turn to COLLADA's view axis, which the reader takes off again as a post-rotation,
+        // placed where the post-rotation stands: before the node's own scaling.
+        ZgeAffineMatrix scaling, inverseScaling, rotation;
+        scaling.SetS(node->GetDefaultLclScaling());
+        rotation.SetR(ZgeTVector(-turn[0], -turn[1], -turn[2]));
+        needed = InvertAffine(scaling, inverseScaling) ? needed * inverseScaling * rotation * scaling : needed * rotation;
+    }
+    DaeSetAttribute(DaeAddChild(element, "matrix", ExactMatrixText(needed).c_str()), "sid", "transform");
 }
 
 void ZColladaBuilder::WriteNodeAttribute(xmlNode* element, ZVyxNode* node)

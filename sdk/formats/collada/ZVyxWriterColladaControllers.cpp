@@ -30,6 +30,15 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
     // the one instance of the skin shows both.
     if (skin && mesh->GetShapeCount() > 0) DaeSetAttribute(skin, "source", ("#" + base + "-lib-morph").c_str());
     ZVyxLink* first = mesh->GetLink(0);
+    // The first link's mode is the skin's, as the deformation reads it. A COLLADA skin sums its
+    // weighted joints: normalized weights are written divided by their sum, total-1 weights as
+    // they are; additive links, each applied over the one before, it cannot hold.
+    const int mode = first ? first->GetLinkMode() : ZVyxLink::eTOTAL1;
+    ZVyxNode* owner = mesh->GetNode(0);
+    const DaeText name = owner ? DaeText(owner->GetNameWithoutPrefix().Buffer()) : base; // the user's, not the id
+    if (mode == ZVyxLink::eADDITIVE)
+        Log("Warning: the skin of " + name +
+            " is additive, which COLLADA cannot hold: its weights are written as those of a skin that sums them.");
     DaeAddChild(skin, "bind_shape_matrix", DaeMatrixToText(first ? first->GetTransformMatrix() : ZgeAffineMatrix()).c_str());
 
     // The links with a bone, in order; a joint's index is its place in this list.
@@ -43,15 +52,9 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
         ZVyxNode* bone = link ? link->GetLink() : nullptr;
         if (!bone)
         {
-            if (!warned) Log("Warning: Not able to export all links for mesh " + base);
+            if (!warned) Log("Warning: Not able to export all links for mesh " + name);
             warned = true;
             continue;
-        }
-        if (link->GetLinkMode() != ZVyxLink::eTOTAL1)
-        {
-            Log(DaeText("Warning: link ") + mNames.Of(bone, bone->GetNameWithoutPrefix().Buffer()) +
-                "'s mode is not supported. It will be treated as mode eTOTAL1.");
-            warned = true;
         }
         joints.Add(link);
         jointNames.Add(mNames.Of(bone, bone->GetNameWithoutPrefix().Buffer()).c_str());
@@ -125,6 +128,14 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
         }
     }
 
+    if (mode == ZVyxLink::eNORMALIZE)
+        for (int j = 0; j < pointCount; ++j)
+        {
+            double sum = 0.0;
+            for (long long c = start[j]; c < start[j + 1]; ++c) sum += influences[c].weight;
+            if (sum != 0.0 && sum != 1.0)
+                for (long long c = start[j]; c < start[j + 1]; ++c) influences[c].weight /= sum;
+        }
     ZDynamicArrayTemplate<double> weights;
     if (weights.SetCapacity(static_cast<int>(total) + 1) < total + 1) return false;
     weights.Add(1.0);

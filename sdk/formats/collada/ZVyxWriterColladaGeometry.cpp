@@ -293,7 +293,7 @@ DaeText ZColladaBuilder::PolygonSymbol(ZVyxMesh* mesh, int p)
     ZVyxLayerElementTexture* textures = layer->GetTextures();
     const int t = PolygonTexture(textures, p);
     ZVyxTexture* texture = textures ? textures->GetDirectArray().GetAt(t) : nullptr;
-    if (texture && texture->GetMaterialMode() == 1) return TextureMaterialId(texture);
+    // A polygon's own material keeps its name and look, whatever the texture's material mode.
     if (ZVyxMaterial* material = PolygonMaterial(layer->GetMaterials(), p)) return WriteMaterialId(material);
     if (texture) return TextureMaterialId(texture);
     return DaeText();
@@ -444,20 +444,25 @@ bool ZColladaBuilder::WriteTextures(ZVyxMesh* mesh)
                 DaeSetAttribute(element, "name", name.c_str());
                 if (!DaeAddChild(element, "init_from", ImageUri(DocumentFileName(texture->GetFileName(), mDocumentFolder).c_str()).c_str())) return false;
             }
-            const DaeText material = TextureMaterial(mesh, texture, i, n);
-            if (!material.empty()) AddTextureToEffect(material, texture, image, n);
+            bool own = false;
+            const DaeText material = TextureMaterial(mesh, texture, i, n, own);
+            if (!material.empty()) AddTextureToEffect(material, texture, image, n, !own);
         }
     }
     return true;
 }
 
-DaeText ZColladaBuilder::TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n)
+DaeText ZColladaBuilder::TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n, bool& own)
 {
-    if (texture->GetMaterialMode() == 1) return TextureMaterialId(texture);
+    own = false;
     ZVyxLayerElementMaterial* materials = nullptr;
     for (int k = n; k >= 0 && !materials; --k)
         if (ZVyxLayer* layer = mesh->GetLayer(k)) materials = layer->GetMaterials();
-    if (!materials) return TextureMaterialId(texture);
+    if (!materials || materials->GetDirectArray().GetCount() == 0)
+    {
+        own = true;
+        return TextureMaterialId(texture);
+    }
     ZVyxLayerElementTexture* textures = mesh->GetLayer(n)->GetTextures();
     ZVyxMaterial* material = nullptr;
     switch (textures->GetMappingMode())
@@ -479,18 +484,22 @@ DaeText ZColladaBuilder::TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, i
     return material ? WriteMaterialId(material) : DaeText();
 }
 
-void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n)
+void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n,
+                                         bool keepColor)
 {
     xmlNode* effect = DaeFindChildById(mLibraries[eEffects], (materialId + "-fx").c_str());
     xmlNode* profile = DaeFindChild(effect, "profile_COMMON");
     xmlNode* technique = DaeFindChild(profile, "technique");
     xmlNode* diffuse = DaeFindChild(DaeFindChild(technique, "phong"), "diffuse");
     if (!diffuse) return;
-    // A colour holds one value: the first texture replaces the diffuse colour, later ones
-    // would make the effect invalid and are left out.
+    // The schema's diffuse holds a colour or a texture: the first texture takes the place, later
+    // ones would make the effect invalid and are left out. A material's own colour goes into the
+    // texture's extra, where our reader finds it again.
     if (DaeFindChild(diffuse, "texture")) return;
+    DaeText colorText;
     if (xmlNode* color = DaeFindChild(diffuse, "color"))
     {
+        colorText = DaeGetContent(color).Buffer();
         xmlUnlinkNode(color);
         xmlFreeNode(color);
     }
@@ -517,5 +526,6 @@ void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture*
     DaeSetAttribute(DaeAddChild(extra, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid",
                     ("wrapV" + index).c_str());
     DaeAddChild(extra, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
+    if (keepColor && !colorText.empty()) DaeAddChild(extra, "diffuse_color", colorText.c_str());
 }
 } // namespace vyxplugins_200602

@@ -25,7 +25,11 @@ filetsq* OpenTsqFile(const char* name, const char* mode);
 vyxplugins_200602_ZBaselib::ZString GetTsqErrorText();
 // True when that toolkit error code is on the stack.
 bool IsTsqErrorPending(int32_t code);
-// Sets the code (with its own message) and appends the toolkit's reason to the report.
+// Sets the code, with its own message followed by the chunk the toolkit failed in (its id and
+// byte) and the toolkit's reason, and appends that reason to the report.
 void ReportTsqError(vyxplugins_200602_ZBaselib::ZErrorStatus& status, int code,
                     vyxplugins_200602_ZBaselib::ZString& report);
+// A refusal of the reader's own: the code, with its message followed by the chunk the toolkit
+// last read (its id and byte) and the reason when one is given.
+void RefuseTsqFile(vyxplugins_200602_ZBaselib::ZErrorStatus& status, int code, const char* reason);
 } // namespace vyxplugins_200602

@@ -209,6 +209,20 @@ bool ZVyxReaderTSQ::ToolkitFailed()
     return true;
 }
 
+void ZVyxReaderTSQ::RefuseAtLastChunk()
+{
+    // The reason is the report's last line, when this read added one.
+    const char* text = mMessageText.Buffer() ? mMessageText.Buffer() : "";
+    const size_t mark = size_t(mReportMark) <= std::strlen(text) ? size_t(mReportMark) : 0;
+    size_t end = std::strlen(text);
+    while (end > mark && text[end - 1] == '\n') --end;
+    size_t start = end;
+    while (start > mark && text[start - 1] != '\n') --start;
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "%.*s", int(end - start), text + start);
+    RefuseTsqFile(mStatus, eFileCorrupted, reason);
+}
+
 bool ZVyxReaderTSQ::ReadMaterials()
 {
     const uint32_t materials = GetMaterialCounttsq(mDatabase);
@@ -280,7 +294,7 @@ bool ZVyxReaderTSQ::ReadObjectMotions()
         ReleaseObjectMotiontsq(&record);
         if (!read)
         {
-            mStatus.SetErrorCode(eFileCorrupted);
+            RefuseAtLastChunk();
             Release();
             return false;
         }
@@ -329,14 +343,35 @@ bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
     return true;
 }
 
-bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
+// The nodes are read below a holder outside the scene, which hands them over only when the
+// whole file was read: a refused file leaves the caller's scene as it was. The materials, maps and
+// motion nodes made go with the holder unless the file was read whole.
+struct ZVyxReaderTSQ::Holder
 {
-    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!mFile || !root)
+    ZVyxReaderTSQ* reader;
+    ZVyxNode* node;
+    ~Holder()
     {
-        mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
-        return false;
+        if (!node) return;
+        // Nodes of motions not yet placed in the hierarchy stand alone.
+        for (int i = 0; i < reader->mMotions.GetCount(); ++i)
+            if (ZVyxNode* alone = reader->mMotions[i].node; alone && !alone->GetParent())
+                reader->mManager->DestroyNode(alone, true);
+        reader->mMotions.Clear();
+        reader->mManager->DestroyNode(node, true);
+        for (ZVyxMaterial* material : reader->mMaterialObjects)
+            reader->mManager->DestroyMaterial(material);
+        for (auto* maps : {&reader->mMaterialTextures, &reader->mMaterialTextures2})
+            for (ZVyxTexture* texture : *maps)
+                if (texture) reader->mManager->DestroyTexture(texture);
+        reader->mMaterialObjects.Clear();
+        reader->mMaterialTextures.Clear();
+        reader->mMaterialTextures2.Clear();
     }
+};
+
+bool ZVyxReaderTSQ::TakeOptions(ZStreamOptions* options)
+{
     if (options && options->Is(ZClassIdOf_ZStreamOptionstsq))
     {
         const ZStreamOptionstsq* tsq = static_cast<const ZStreamOptionstsq*>(options);
@@ -357,8 +392,13 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(eStreamOptionsNotSet);
         return false;
     }
+    return true;
+}
 
+void ZVyxReaderTSQ::ForgetEarlierRead()
+{
     // Nothing of an earlier read on this reader is looked up in this one.
+    mReportMark = int(mMessageText.GetLen());
     mMaterialObjects.Clear();
     mMaterialTextures.Clear();
     mMaterialTextures2.Clear();
@@ -366,7 +406,10 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mMaterialIndex.clear();
     mMotionOf.clear();
     mBackgroundRead = mHaveBackground = false;
+}
 
+bool ZVyxReaderTSQ::OpenDatabase(bool& haveAmbient, float (&ambient)[3])
+{
     InitDatabasetsq(&mDatabase);
     if (ToolkitFailed()) return false;
     ReadDatabasetsq(mFile, mDatabase);
@@ -380,88 +423,75 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     mScale = mRescale ? kCentimetresPerInch : 1.0;
     // Given to the scene with the nodes, once the whole file was read.
-    bool haveAmbient = false;
-    colorftsq ambient{0.0f, 0.0f, 0.0f};
+    haveAmbient = false;
+    ambient[0] = ambient[1] = ambient[2] = 0.0f;
     if (settings)
     {
         if (settings->masterscale > 0.0f && std::isfinite(settings->masterscale)) mScale *= settings->masterscale;
-        if (mAmbientLight) ambient = settings->ambientlight;
+        if (mAmbientLight)
+        {
+            ambient[0] = settings->ambientlight.red;
+            ambient[1] = settings->ambientlight.green;
+            ambient[2] = settings->ambientlight.blue;
+        }
         haveAmbient = true;
         ReleaseMeshSettingstsq(&settings);
     }
     mLengthScale = mReferenceNode ? 1.0 : mScale;
-    // The nodes are read below a holder outside the scene, which hands them over only when the
-    // whole file was read: a refused file leaves the caller's scene as it was.
-    // The materials, maps and motion nodes made go with the holder unless the file was read whole.
-    struct Holder
-    {
-        ZVyxReaderTSQ* reader;
-        ZVyxNode* node;
-        ~Holder()
-        {
-            if (!node) return;
-            // Nodes of motions not yet placed in the hierarchy stand alone.
-            for (int i = 0; i < reader->mMotions.GetCount(); ++i)
-                if (ZVyxNode* alone = reader->mMotions[i].node; alone && !alone->GetParent())
-                    reader->mManager->DestroyNode(alone, true);
-            reader->mMotions.Clear();
-            reader->mManager->DestroyNode(node, true);
-            for (ZVyxMaterial* material : reader->mMaterialObjects)
-                reader->mManager->DestroyMaterial(material);
-            for (auto* maps : {&reader->mMaterialTextures, &reader->mMaterialTextures2})
-                for (ZVyxTexture* texture : *maps)
-                    if (texture) reader->mManager->DestroyTexture(texture);
-            reader->mMaterialObjects.Clear();
-            reader->mMaterialTextures.Clear();
-            reader->mMaterialTextures2.Clear();
-        }
-    } holder{this, mManager->CreateNode("TsqHolder")};
+    return true;
+}
+
+ZVyxNode* ZVyxReaderTSQ::ReadRoot(Holder& holder)
+{
     if (!holder.node)
     {
         mStatus.SetErrorCode(eUnidentifiedError);
         Release();
-        return false;
+        return nullptr;
     }
-    ZVyxNode* const sceneRoot = root;
-    root = holder.node;
-    if (mReferenceNode)
+    if (!mReferenceNode) return holder.node;
+    // Every node without a parent of its own goes below "Vyx_Root", which carries the scale.
+    ZVyxNode* reference = mManager->CreateNode("Vyx_Root");
+    if (!reference)
     {
-        // Every node without a parent of its own goes below "Vyx_Root", which carries the scale.
-        ZVyxNode* reference = mManager->CreateNode("Vyx_Root");
-        if (!reference)
-        {
-            mStatus.SetErrorCode(eUnidentifiedError);
-            Release();
-            return false;
-        }
-        root->AddChild(reference);
-        reference->SetDefaultLclScaling(ZgeTVector(mScale, mScale, mScale));
-        root = reference;
+        mStatus.SetErrorCode(eUnidentifiedError);
+        Release();
+        return nullptr;
     }
+    holder.node->AddChild(reference);
+    reference->SetDefaultLclScaling(ZgeTVector(mScale, mScale, mScale));
+    return reference;
+}
 
-    if (!ReadMaterials()) return false;
-
-    // The take joins the caller's scene with the nodes, once the whole file was read.
-    const ZVyxTakeInfo take = TakeOfFile();
-
+bool ZVyxReaderTSQ::ReadContent(ZVyxNode* root)
+{
     if (!ReadObjectMotions()) return false;
-
     if (!ReadMeshes(root)) return false;
     if (!ReadLightsAndCameras())
     {
-        if (!IsErrorPendingtsq()) mStatus.SetErrorCode(eFileCorrupted);
+        if (!IsErrorPendingtsq()) RefuseAtLastChunk();
         if (ToolkitFailed()) return false;
         Release();
         return false;
     }
     BuildHierarchy(root);
     mMotions.Clear();
+    return true;
+}
+
+bool ZVyxReaderTSQ::CloseDatabase()
+{
     ReleaseDatabasetsq(&mDatabase);
-    bool sound = !IsErrorPendingtsq();
+    const bool sound = !IsErrorPendingtsq();
     if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
     ResetTsqToolkit();
     mFile = nullptr;
-    if (!sound) return false;
+    return sound;
+}
+
+bool ZVyxReaderTSQ::HandOver(ZVyxScene* scene, Holder& holder, const ZVyxTakeInfo& take)
+{
+    ZVyxNode* const sceneRoot = scene->GetRootNode();
     scene->CreateTake(kTakeName);
     scene->SetTakeInfo(take);
     scene->SetCurrentTake(kTakeName);
@@ -480,8 +510,29 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     mManager->DestroyNode(holder.node, false);
     holder.node = nullptr;
+    return true;
+}
+
+bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    if (!mFile || !scene || !scene->GetRootNode())
+    {
+        mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
+        return false;
+    }
+    if (!TakeOptions(options)) return false;
+    ForgetEarlierRead();
+    bool haveAmbient = false;
+    float ambient[3] = {0.0f, 0.0f, 0.0f};
+    if (!OpenDatabase(haveAmbient, ambient)) return false;
+    Holder holder{this, mManager->CreateNode("TsqHolder")};
+    ZVyxNode* root = ReadRoot(holder);
+    if (!root || !ReadMaterials()) return false;
+    // The take joins the caller's scene with the nodes, once the whole file was read.
+    const ZVyxTakeInfo take = TakeOfFile();
+    if (!ReadContent(root) || !CloseDatabase() || !HandOver(scene, holder, take)) return false;
     if (haveAmbient && scene->GetGlobalLightSettings())
-        scene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(ambient.red, ambient.green, ambient.blue, 1.0));
+        scene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(ambient[0], ambient[1], ambient[2], 1.0));
     return true;
 }
 

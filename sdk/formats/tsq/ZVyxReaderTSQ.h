@@ -66,7 +66,25 @@ private:
     void AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTemplate<int>& materials,
                                const ZDynamicArrayTemplate<int>& first, const ZDynamicArrayTemplate<int>& second);
     bool ToolkitFailed();
+    // Refuses the file as corrupted for a reason of the reader's own, naming the chunk the toolkit
+    // read last and the report's last line.
+    void RefuseAtLastChunk();
+    int mReportMark = 0; // the length of the report when the read began
     // The steps of Read; each false with the reason given and the read's state released.
+    struct Holder;
+    // The read's flags from the options; false (status set) for options of another format.
+    bool TakeOptions(ZStreamOptions* options);
+    void ForgetEarlierRead();
+    // The file's chunks and its mesh settings: the scale, and the ambient light when it has one.
+    bool OpenDatabase(bool& haveAmbient, float (&ambient)[3]);
+    // The node the file's top nodes go under: the holder's, or a reference node below it.
+    ZVyxNode* ReadRoot(Holder& holder);
+    // Motions, meshes, lights and cameras, and their hierarchy under root.
+    bool ReadContent(ZVyxNode* root);
+    // Releases the toolkit; false (status set) when it reports an error.
+    bool CloseDatabase();
+    // The take and the nodes read into the caller's scene.
+    bool HandOver(ZVyxScene* scene, Holder& holder, const ZVyxTakeInfo& take);
     bool ReadMaterials();
     // "default take", over the file's animation length.
     ZVyxTakeInfo TakeOfFile();

@@ -555,12 +555,27 @@ void ZVyxWriterTSQ::SampleTargetKeys(ZVyxNode* node, const ZgeTVector& offset, k
         keys[i] = FrameKey(i);
         const ZTime time = FrameTime(i); // every frame, not frame 0 over again
         const ZgeTVector at = target ? targetTurn.TransformPoint(target->EvaluateLocalTranslation(time))
-                                     : (turn * ZgeAffineMatrix(node->EvaluateLocalTranslation(time),
-                                                               node->EvaluateLocalRotation(time), ZgeTVector(1, 1, 1)))
-                                           .TransformPoint(offset);
+                                     : turn.TransformPoint(node->EvaluateLocalTranslation(time) + LineOfSight(node, time, offset));
         const ZgeTVector v = ConvertPosition(at);
         values[i] = {float(v[0]), float(v[1]), float(v[2])};
     }
+}
+
+ZgeTVector ZVyxWriterTSQ::LineOfSight(ZVyxNode* node, ZTime time, const ZgeTVector& axis)
+{
+    const ZgeAffineMatrix world = node->GetGlobalFromCurrentTake(time);
+    ZgeTVector d = world.TransformPoint(axis) - world.TransformPoint(ZgeTVector(0, 0, 0));
+    if (ZVyxNode* parent = node->GetParent())
+    {
+        // Back through the parent's matrix (sheared or not), so that the parent puts it back.
+        const ZgeAffineMatrix up = parent->GetGlobalFromCurrentTake(time);
+        ZgeAffineMatrix back;
+        ZgeMatrixInverse3x3(up.mData, back.mData);
+        d = back.TransformPoint(d);
+    }
+    const double length = d.Length();
+    if (!(length > kTiny) || !std::isfinite(length)) return axis;
+    return d * (axis.Length() / length);
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeVector.h"
 #include "tsqftk/tsqftk.h"
 
@@ -101,9 +102,14 @@ private:
     // The parent and target-parent references of a spot or camera; its target key count (n, or
     // more when its look-at node has later keys).
     uint32_t TargetReferences(ZVyxNode* node, uint32_t n, char* parent, char* target, size_t size);
-    // Target keys: the look-at node's position, or the node's own placement applied to offset.
+    // Target keys: the look-at node's position, or a point as far as offset along the node's own
+    // view axis (offset in its frame, every rotation of the node turning it).
     void SampleTargetKeys(ZVyxNode* node, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, keyheadertsq* keys,
                           pointtsq* values, uint32_t n) const;
+    // The node's axis at the time as a direction in its parent's space, as long as axis: the
+    // direction its world matrix turns the axis to, whatever its pre- and post-rotations.
+    static vyxplugins_200602_ZBaselib::ZgeTVector LineOfSight(ZVyxNode* node, ZTime time,
+                                                              const vyxplugins_200602_ZBaselib::ZgeTVector& axis);
     meshtsq* BuildMesh(ZVyxNode* node);
     // The steps of BuildMesh.
     void PlaceMeshRecord(ZVyxNode* node, meshtsq& record, const vyxplugins_200602_ZBaselib::ZgeTVector* p, int points);

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -114,6 +116,38 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     AddNode("B\xC3\xB8ne_\xC3\xA9");
     AddNode("My Box:1");
     write("names.dae");
+    ClearScene();
+    // A child turned under a parent scaled non-uniformly, inheriting the parent's rotation and
+    // scaling apart (the default): no translate, rotate and scale of its own can place it.
+    ZVyxNode* wide = AddNode("Wide");
+    wide->SetDefaultLclScaling(ZgeTVector(2, 1, 1));
+    ZVyxNode* turned = AddNode("Turned", wide);
+    turned->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
+    ZVyxMesh* corner = mManager->CreateMesh();
+    corner->InitControlPoints(3);
+    corner->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
+    corner->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
+    corner->BeginPolygon();
+    for (int v = 0; v < 3; ++v) corner->AddPolygon(v);
+    corner->EndPolygon();
+    turned->SetNodeAttribute(corner);
+    // Below it, a node placed by plain elements: the file carries the turned node's world on.
+    ZVyxNode* below = AddNode("Below", turned);
+    below->SetDefaultLclTranslation(ZgeTVector(0, 0, 1));
+    ZVyxMesh* lower = mManager->CreateMesh();
+    lower->Copy(*corner);
+    below->SetNodeAttribute(lower);
+    std::map<std::string, std::vector<double>> placed;
+    for (ZVyxNode* node : {turned, below})
+        for (int v = 0; v < 3; ++v)
+        {
+            const ZgeTVector p = node->GetGlobalFromDefaultTake(0).TransformPoint(corner->GetControlPoints()[v]);
+            placed[node->GetNameWithoutPrefix().Buffer()].insert(placed[node->GetNameWithoutPrefix().Buffer()].end(),
+                                                                 {p[0], p[1], p[2]});
+        }
+    EXPECT_NEAR(placed["Turned"][3], std::sqrt(3.0), 1e-12); // (1, 0, 0) lands at (1.732, 1, 0)
+    EXPECT_NEAR(placed["Turned"][4], 1.0, 1e-12);
+    write("placed.dae");
 
     // What pycollada reads of each file, worked out from the scenes above.
     const std::vector<std::string> facts = {
@@ -154,6 +188,21 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
         EXPECT_EQ(line.find(" error "), std::string::npos) << line;
     }
     for (const std::string& fact : facts) EXPECT_TRUE(lines.count(fact)) << fact << "\n" << summary;
+    // The placed nodes' points where the scene's matrices put them.
+    for (const auto& [node, expected] : placed)
+    {
+        SCOPED_TRACE(node);
+        const std::string world = "placed.dae world " + node + "-lib ";
+        const auto at = summary.find(world);
+        ASSERT_NE(at, std::string::npos) << summary;
+        std::istringstream points(summary.substr(at + world.size(), summary.find('\n', at) - at - world.size()));
+        for (double want : expected)
+        {
+            double read = 0.0;
+            ASSERT_TRUE(points >> read) << summary;
+            EXPECT_NEAR(read, want, 1e-6);
+        }
+    }
     std::string all;
     for (const std::string& f : files)
     {

@@ -43,6 +43,45 @@ TEST_F(ColladaControllers, SkinWeightsAndBindMatrices)
     EXPECT_EQ(mMessageCount, 1);
 }
 
+// Normalized and total-1 skins are what a COLLADA skin sums, normalized weights divided by their
+// sum; only an additive skin, which it cannot hold, is warned of, once, by the node's own name.
+TEST_F(ColladaControllers, OnlyASkinModeTheFileCannotHoldIsWarnedOf)
+{
+    struct Case
+    {
+        ZVyxLink::ELinkMode mode;
+        bool doubled; // every weight twice as large
+        const char* weights;
+        const char* warning; // empty: none but the link without a bone
+    } const cases[] = {
+        {ZVyxLink::eTOTAL1, false, "\n1.000000 0.500000 0.500000 1.000000\n", ""},
+        {ZVyxLink::eNORMALIZE, true, "\n1.000000 0.500000 0.500000 1.000000\n", ""},
+        {ZVyxLink::eADDITIVE, false, "\n1.000000 0.500000 0.500000 1.000000\n",
+         "Warning: the skin of My Skin is additive, which COLLADA cannot hold"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        while (mScene->GetRootNode()->GetChildCount() > 0) mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
+        ZVyxMesh* mesh = AddSkinnedTriangle();
+        mesh->GetNode(0)->SetName("My Skin", false);
+        for (int l = 0; l < mesh->GetLinkCount(); ++l) mesh->GetLink(l)->SetLinkMode(c.mode);
+        if (c.doubled)
+        {
+            mesh->GetLink(1)->AddControlPointIndex(0, 1.0); // a point's later weight counts
+            mesh->GetLink(1)->AddControlPointIndex(1, 2.0);
+            mesh->GetLink(2)->AddControlPointIndex(0, 1.0);
+        }
+        ASSERT_TRUE(WriteScene());
+        EXPECT_EQ(Text("//c:skin/c:source[3]/c:float_array"), c.weights);
+        const std::string log = vyxtest::Slurp(PathOf("logs/log.txt"));
+        EXPECT_EQ(log.find("mode is not supported"), std::string::npos) << log;
+        EXPECT_NE(log.find("links for mesh My Skin"), std::string::npos) << log;
+        EXPECT_EQ(mMessageCount, *c.warning ? 2 : 1) << log;
+        if (*c.warning) { EXPECT_NE(log.find(c.warning), std::string::npos) << log; }
+    }
+}
+
 TEST_F(ColladaControllers, MorphTargetsAndTheirWeightCurve)
 {
     ASSERT_NE(AddMorphedTriangle(), nullptr);

@@ -98,6 +98,156 @@ TEST_F(ColladaFrame, TransformElementsInTheirOrder)
     }
 }
 
+// The world points of the node's mesh.
+std::vector<ZgeTVector> WorldPoints(ZVyxNode* node)
+{
+    std::vector<ZgeTVector> points;
+    ZVyxMesh* mesh = static_cast<ZVyxMesh*>(node->GetNodeAttribute());
+    for (int v = 0; mesh && v < mesh->GetControlPointCount(); ++v)
+        points.push_back(node->GetGlobalFromDefaultTake(0).TransformPoint(mesh->GetControlPoints()[v]));
+    return points;
+}
+
+TEST_F(ColladaFrame, NodesStandWhereTheSceneHasThemWhateverTheirInheritance)
+{
+    // Under a parent scaled (2, 1, 1): a child turned 30 degrees of each inheritance type, each
+    // with a triangle (our reader puts a leaf's shear into its points).
+    struct Case
+    {
+        const char* parent;
+        const char* child;
+        int inherit;
+        bool matrix; // no translate, rotate and scale can say it
+    };
+    const Case cases[] = {{"WideA", "TurnedA", 0, true}, {"WideB", "TurnedB", 1, false}, {"WideC", "TurnedC", 2, true}};
+    std::vector<std::string> meshes;
+    const auto triangle = [this] {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        mesh->InitControlPoints(3);
+        mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
+        mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
+        mesh->BeginPolygon();
+        for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        return mesh;
+    };
+    for (const Case& c : cases)
+    {
+        ZVyxNode* parent = AddNode(c.parent);
+        parent->SetDefaultLclScaling(ZgeTVector(2, 1, 1));
+        parent->SetDefaultLclTranslation(ZgeTVector(0, 0, 5));
+        ZVyxNode* child = AddNode(c.child, parent);
+        child->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
+        child->SetTransformInheritType(c.inherit);
+        child->SetNodeAttribute(triangle());
+        meshes.push_back(c.child);
+    }
+    // A camera that leaves out its parent's own (uniform) scaling: its matrix holds the turn to
+    // COLLADA's view axis that the reader takes off again.
+    ZVyxNode* big = AddNode("Big");
+    big->SetDefaultLclScaling(ZgeTVector(2, 2, 2));
+    ZVyxNode* camera = AddNode("Lens", big);
+    camera->SetNodeAttribute(mManager->CreateCamera());
+    camera->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
+    camera->SetDefaultLclTranslation(ZgeTVector(1, 0, 0));
+    camera->SetTransformInheritType(2);
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Count("//c:node[@id='Lens']/c:matrix"), 1u);
+    for (const Case& c : cases)
+        EXPECT_EQ(Count(std::string("//c:node[@id='") + c.child + "']/c:matrix"), c.matrix ? 1u : 0u) << c.child;
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    for (const std::string& name : meshes)
+    {
+        SCOPED_TRACE(name);
+        const std::vector<ZgeTVector> want = WorldPoints(mScene->GetRootNode()->FindChild(name.c_str(), true));
+        ZVyxNode* read = mRead->GetRootNode()->FindChild(name.c_str(), true);
+        ASSERT_NE(read, nullptr);
+        const std::vector<ZgeTVector> got = WorldPoints(read);
+        ASSERT_EQ(got.size(), 3u);
+        for (int v = 0; v < 3; ++v)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[v][k], want[v][k], 1e-6) << v << " " << k;
+    }
+    ZVyxNode* lens = mRead->GetRootNode()->FindChild("Lens", true);
+    ASSERT_NE(lens, nullptr);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(lens->GetGlobalFromDefaultTake(0).mData[k], camera->GetGlobalFromDefaultTake(0).mData[k], 1e-6) << k;
+}
+
+TEST_F(ColladaFrame, AKeyedNodeThatNoElementsCanPlaceKeepsItsChannelsAndSaysSo)
+{
+    ZVyxNode* parent = AddNode("Wide");
+    parent->SetDefaultLclScaling(ZgeTVector(2, 1, 1));
+    ZVyxNode* child = AddNode("Keyed", parent);
+    child->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
+    vyxtest::AddKey(child->GetCurrentTakeNode()->GetLclRotationZ(), 0.0, 30.0f);
+    // Below it, a node the file places from where the keyed node stands in the file.
+    ZVyxNode* tip = AddNode("Tip", child);
+    tip->SetDefaultLclTranslation(ZgeTVector(1, 0, 0));
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(3);
+    mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
+    mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
+    mesh->BeginPolygon();
+    for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    tip->SetNodeAttribute(mesh);
+    ASSERT_TRUE(WriteScene());
+    EXPECT_EQ(Count("//c:node[@id='Keyed']/c:matrix"), 0u);
+    EXPECT_EQ(Text("//c:node[@id='Keyed']/c:rotate/@sid"), "rotateZ");
+    EXPECT_EQ(Count("//c:node[@id='Tip']/c:matrix"), 1u);
+    EXPECT_EQ(mMessageCount, 1);
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    const std::vector<ZgeTVector> want = WorldPoints(tip);
+    const std::vector<ZgeTVector> got = WorldPoints(mRead->GetRootNode()->FindChild("Tip", true));
+    ASSERT_EQ(got.size(), 3u);
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[v][k], want[v][k], 1e-6) << v << " " << k;
+}
+
+TEST_F(ColladaFrame, ATexturedMaterialKeepsItsNameAndColourAndTheTakeItsName)
+{
+    // A texture as a caller makes it (its material mode left as it is) over a material of its own
+    // colour, and keys in the take "Walk".
+    ZVyxMesh* mesh = AddCube("Box");
+    AddUVs(mesh, 0, "map1");
+    ZVyxMaterial* paint = mManager->CreateMaterial("Red paint");
+    paint->SetDiffuse(ZgeRGBVector(0.9, 0.1, 0.2));
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetOrCreateMaterials();
+    materials->SetMappingMode(eALL_SAME);
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->GetDirectArray().Add(paint);
+    materials->GetIndexArray().Add(0);
+    ZVyxTexture* wood = mManager->CreateTexture("wood");
+    wood->SetFileName("maps/wood.png");
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(eALL_SAME);
+    textures->SetReferenceMode(eDIRECT);
+    textures->GetDirectArray().Add(wood);
+    ASSERT_TRUE(mScene->CreateTake("Walk") && mScene->SetCurrentTake("Walk"));
+    ZVyxNode* box = mScene->GetRootNode()->FindChild("Box", true);
+    vyxtest::AddKey(box->GetCurrentTakeNode()->GetLclTranslationX(), 0.0, 0.0f);
+    vyxtest::AddKey(box->GetCurrentTakeNode()->GetLclTranslationX(), 1.0, 5.0f);
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    ASSERT_TRUE(ReadBack()) << mStatusText;
+    ZVyxMesh* read = mRead->GetRootNode()->FindChild("Box", true)->GetMesh();
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetLayer(0)->GetMaterials(), nullptr);
+    ZVyxMaterial* material = read->GetLayer(0)->GetMaterials()->GetDirectArray().GetAt(0);
+    EXPECT_STREQ(material->GetNameWithoutPrefix().Buffer(), "Red paint");
+    ZgeRGBVector diffuse;
+    material->GetDiffuse(diffuse);
+    EXPECT_NEAR(diffuse[0], 0.9, 1e-6);
+    EXPECT_NEAR(diffuse[1], 0.1, 1e-6);
+    EXPECT_NEAR(diffuse[2], 0.2, 1e-6);
+    ASSERT_NE(read->GetLayer(0)->GetTextures(), nullptr);
+    EXPECT_STREQ(read->GetLayer(0)->GetTextures()->GetDirectArray().GetAt(0)->GetNameWithoutPrefix().Buffer(), "wood");
+    EXPECT_STREQ(mRead->GetCurrentTakeName(), "Walk");
+    ZVyxNode* readBox = mRead->GetRootNode()->FindChild("Box", true);
+    EXPECT_NEAR(readBox->GetGlobalFromCurrentTake(vyxtest::Seconds(1.0)).GetT()[0], 5.0, 1e-6);
+}
+
 TEST_F(ColladaFrame, NodeKindsAndWarnings)
 {
     ZVyxNode* null = AddNode("Empty");

@@ -484,7 +484,14 @@ TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
         ZVyxScene* scene = nullptr;
         int status = 0;
         EXPECT_EQ(Import(path, scene, &status), row.read) << row.frame;
-        if (!row.read) { EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.frame; }
+        if (!row.read)
+        {
+            EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.frame;
+            // The refusal names the chunk of the motion last read, and why.
+            EXPECT_EQ(mStatusText.rfind("File is corrupted: chunk 0xB0", 0), 0u) << mStatusText;
+            EXPECT_NE(mStatusText.find(" at byte "), std::string::npos) << mStatusText;
+            EXPECT_NE(mStatusText.find(": Key frame out of range in the motion of far"), std::string::npos) << mStatusText;
+        }
     }
 
     // Nodes naming themselves or each other as parents end in a tree below the root.
@@ -603,6 +610,59 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_NEAR(aim[0], 10.0, 1e-3);
     EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
+// A camera or spot without a target is written with one made up along its line of sight, which
+// its pre- and post-rotations turn as much as its rotation: read back, it looks where it looked.
+TEST_F(TsqMotion, AFreeCameraAndAFreeSpotLookWhereTheyLooked)
+{
+    const struct
+    {
+        const char* name;
+        bool camera;
+        ZgeTVector rotation, post;
+    } kFree[] = {
+        {"cam", true, ZgeTVector(0, 0, 0), ZgeTVector(0, -90, 0)}, // looks down its local -Z
+        {"tilt", true, ZgeTVector(20, -10, 35), ZgeTVector(0, -90, 0)},
+        {"spot", false, ZgeTVector(0, 0, 0), ZgeTVector(-90, 0, 0)},
+        {"tspot", false, ZgeTVector(15, 25, -40), ZgeTVector(-90, 0, 0)},
+    };
+    ZVyxNode* group = AddNode("grp", nullptr, mScene->GetRootNode());
+    group->SetDefaultLclRotation(ZgeTVector(0, 30, 0));
+    for (const auto& c : kFree)
+    {
+        ZVyxNodeAttribute* attribute = nullptr;
+        if (c.camera)
+            attribute = mManager->CreateCamera();
+        else
+        {
+            ZVyxLight* light = mManager->CreateLight();
+            light->SetLightType(ZVyxLight::eSPOT);
+            attribute = light;
+        }
+        ZVyxNode* node = AddNode(c.name, attribute, group);
+        node->SetDefaultLclTranslation(ZgeTVector(30, -30, 10));
+        node->SetDefaultLclRotation(c.rotation);
+        node->SetPostRotation(0, c.post);
+        node->SetRotationActive(true);
+    }
+    const std::string path = PathOf("free.tsq");
+    ASSERT_TRUE(Export(path, false));
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    const auto unit = [](ZgeTVector v) { return v * (1.0 / v.Length()); };
+    for (const auto& c : kFree)
+    {
+        SCOPED_TRACE(c.name);
+        const ZgeAffineMatrix world = Find(mScene->GetRootNode(), c.name)->GetGlobalFromDefaultTake();
+        const ZgeTVector want = unit(world.TransformPoint(c.camera ? ZgeTVector(1, 0, 0) : ZgeTVector(0, -1, 0)) - world.GetT());
+        ZVyxNode* back = Find(scene->GetRootNode(), c.name);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetLookAtNode(), nullptr);
+        const ZgeTVector got = unit(back->GetLookAtNode()->GetGlobalFromDefaultTake().GetT() - back->GetGlobalFromDefaultTake().GetT());
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(got[a], want[a], 1e-6) << a;
+    }
+}
+
 // The file's angle is horizontal: a camera's angle, keyed or not, is converted only where its
 // aperture mode is vertical, and comes back as that horizontal angle at every frame.
 TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)
@@ -619,6 +679,8 @@ TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)
         {"still_v", ZVyxCamera::eVERTICAL, 40, 40, horizontal(40), horizontal(40)},
         {"keyed_h", ZVyxCamera::eHORIZONTAL, 45, 60, 45, 60},
         {"keyed_v", ZVyxCamera::eVERTICAL, 40, 50, horizontal(40), horizontal(50)},
+        // Both angles: the horizontal one, which has a curve of its own, is the file's.
+        {"keyed_b", ZVyxCamera::eHORIZONTAL_AND_VERTICAL, 45, 60, 45, 60},
     };
     for (const auto& c : kCameras)
     {
@@ -627,10 +689,18 @@ TEST_F(TsqMotion, FieldOfViewIsConvertedOnlyForAVerticalCamera)
         lens->SetApertureMode(c.mode);
         lens->SetApertureWidth(1.0);
         lens->SetApertureHeight(0.75);
-        lens->SetFieldOfView(c.at0);
+        const bool both = c.mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL;
+        if (both)
+        {
+            lens->SetFieldOfViewX(c.at0);
+            lens->SetFieldOfView(30); // the vertical angle, not written
+        }
+        else
+            lens->SetFieldOfView(c.at0);
         if (c.at30 != c.at0)
         {
-            ZFCurve* fov = lens->GetNode()->GetCurrentTakeNode()->GetFieldOfView();
+            ZVyxTakeNode* take = lens->GetNode()->GetCurrentTakeNode();
+            ZFCurve* fov = both ? take->GetFieldOfViewX() : take->GetFieldOfView();
             AddKey(fov, 0, c.at0);
             AddKey(fov, 30, c.at30);
         }

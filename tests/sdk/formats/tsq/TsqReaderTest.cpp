@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace vyxtest;
@@ -70,19 +72,24 @@ TEST_F(TsqReader, SmoothingGroupsSplitSharedVertices)
 TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
 {
     const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    // The faces follow the points at byte 70; a sub-chunk of theirs at 70 + 6 + 2 + 8 per face.
     const struct
     {
         const char* what;
         Bytes faces;
         bool sound;
+        const char* status; // the refusal names the chunk found wrong
     } kRows[] = {
-        {"corners at the last point", Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)}), true},
-        {"corner one past the points", Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 3)}), false},
-        {"short smoothing", Chunk(FACE_ARRAY, {U16(2), Face(0, 1, 2), Face(0, 1, 2), Chunk(SMOOTH_GROUP, {U32(1)})}), false},
+        {"corners at the last point", Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)}), true, ""},
+        {"corner one past the points", Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 3)}), false,
+         "File is corrupted: chunk 0x4120 at byte 70: ERR_INVALID_DATA"},
+        {"short smoothing", Chunk(FACE_ARRAY, {U16(2), Face(0, 1, 2), Face(0, 1, 2), Chunk(SMOOTH_GROUP, {U32(1)})}), false,
+         "File is corrupted: chunk 0x4150 at byte 94: ERR_INVALID_DATA"},
         {"group face past the faces",
-         Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(1)})}), false},
+         Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(1)})}), false,
+         "File is corrupted: chunk 0x4130 at byte 86: ERR_INVALID_DATA"},
         {"group face at the last face",
-         Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(0)})}), true},
+         Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(0)})}), true, ""},
     };
     ZVyxReaderTSQ missing(mManager);
     EXPECT_FALSE(missing.FileOpen(PathOf("absent.tsq").c_str()));
@@ -95,9 +102,47 @@ TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
         if (!row.sound)
         {
             EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.what;
-            EXPECT_STREQ(mStatusText.c_str(), "File is corrupted") << row.what;
+            EXPECT_EQ(mStatusText, row.status) << row.what;
             EXPECT_NE(mReadReport.find("ERR_INVALID_DATA"), std::string::npos) << row.what;
         }
+    }
+}
+
+// A file whose chunks do not fit is refused naming the chunk (its id) and the byte it starts at.
+TEST_F(TsqReader, ChunksThatDoNotFitAreNamedWithTheirByte)
+{
+    // The magic at 0, the mesh data at 6, the object at 12, its triangles at 20, their points at 26.
+    const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const Bytes faces = Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)});
+    const auto damaged = [&](size_t at, uint32_t length, const Bytes& tail = {}) {
+        Bytes bytes = Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"), Chunk(N_TRI_OBJECT, {points, faces, tail})})})});
+        if (at != size_t(-1)) std::memcpy(&bytes[at + 2], &length, 4);
+        return bytes;
+    };
+    const Bytes whole = damaged(size_t(-1), 0);
+    Bytes otherKind = whole;
+    otherKind[0] = 0x34, otherKind[1] = 0x12;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        const char* status;
+    } kRows[] = {
+        {"points past their parent", damaged(26, 1000), "File is corrupted: chunk 0x4110 at byte 26: ERR_INVALID_CHUNK"},
+        {"points shorter than a header", damaged(26, 4), "File is corrupted: chunk 0x4110 at byte 26: ERR_INVALID_CHUNK"},
+        {"four bytes left in the triangles", damaged(size_t(-1), 0, U32(0)),
+         "File is corrupted: chunk 0x4100 at byte 20: ERR_INVALID_CHUNK"},
+        {"the file shorter than it says", damaged(0, uint32_t(whole.size() + 10)),
+         "File is corrupted: chunk 0x4D4D at byte 0: ERR_INVALID_CHUNK"},
+        {"a first chunk of no scene", otherKind, "File is corrupted: chunk 0x1234 at byte 0: ERR_WRONG_DATABASE"},
+    };
+    for (const auto& row : kRows)
+    {
+        ZVyxScene* scene = nullptr;
+        int status = -1;
+        EXPECT_FALSE(Import(PutFile("damaged.tsq", row.bytes), scene, &status)) << row.what;
+        EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.what;
+        EXPECT_EQ(mStatusText, row.status) << row.what;
     }
 }
 

@@ -66,6 +66,11 @@ def summary(path):
                 shape = [points[i] + (base[i] if relative else 0) for i in range(len(points))]
                 lines.append("%s morph %s at 1 %s %s" % (name, controller.id, target.id,
                                                          " ".join(number(v) for p in shape for v in p)))
+    # Each instanced geometry's points in the world, through every node above it.
+    for bound in (scene.objects("geometry") if scene else []):
+        for primitive in bound.primitives():
+            lines.append("%s world %s %s" % (name, bound.original.id,
+                                             " ".join("%.9f" % float(v) for p in primitive.vertex for v in p)))
     for light in doc.lights:
         lines.append("%s light %s %s" % (name, light.id, type(light).__name__))
     for camera in doc.cameras:

@@ -15,6 +15,7 @@
 #include "sdk/scene/ZVyxScene.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,24 @@ ZString VyxOrvExport::NothingToWrite(int row) const
     return ZString((std::string("The scene holds no ") + (meshes ? "mesh" : "node") + " to write as " + upper + ".").c_str());
 }
 
+void VyxOrvExport::NoteUnitlessScale(int row, const char* name)
+{
+    // The files that name no unit: the numbers of a scaled root come back as they are.
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
+    const double scale = mRootNode ? mRootNode->GetDefaultLclScaling().mData[0] : 1.0;
+    if (!format || std::fabs(scale - 1.0) < 1e-6) return;
+    bool unitless = false;
+    for (const char* id : {"obj", "dxf", "bvh"})
+        unitless = unitless || std::strcmp(format->mId, id) == 0;
+    if (!unitless) return;
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", scale);
+    const std::string note = "The " + FormatLabelOf(name) + " file " + name +
+                             " names no unit: its lengths were scaled by the master scale " + factor +
+                             " (kExportMasterScale) and are read back as they are.";
+    LogNote(*mWarnings, "Export", note.c_str());
+}
+
 void VyxOrvExport::FillMotionOptions(ZStreamOptions* options) const
 {
     auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options);
@@ -267,6 +286,7 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
             ZVyxIO::DestroyStreamOptions(options);
         }
         if (skeleton) ZVyxIO::DestroyStreamOptions(skeleton);
+        if (ok) NoteUnitlessScale(row, name);
         if (!ok && reason.IsEmpty()) reason = WriterReason(*exporter);
         mManager.DestroyExporter(exporter);
     }

@@ -325,6 +325,8 @@ bool Near(float a, float b)
     return std::fabs(a - b) <= 1e-6f * std::max(1.0f, std::max(std::fabs(a), std::fabs(b)));
 }
 
+struct RowCase;
+
 class FormatRows : public vyxtest::PluginSceneTest
 {
 protected:
@@ -356,6 +358,7 @@ protected:
         VyxOrvImport importer;
         return importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), 1);
     }
+    void CheckRow(const RowCase& row, const std::string& scene);
 };
 
 // What a row brings back of a scene: the nodes named (all of the scene's for "*") come back
@@ -590,6 +593,72 @@ std::string LastLogMessage(const std::string& log)
     return last;
 }
 
+// One row's case: the scene exported through the row, read back into an empty host and compared
+// with what it was, or the export's refusal with its reason.
+void FormatRows::CheckRow(const RowCase& row, const std::string& scene)
+{
+    const std::string ext = ZVyxExporter::GetWriterExtension(row.row);
+    orvhost::ResetHostForTests();
+    const std::string path = File(("row" + std::to_string(row.row) + "." + ext).c_str());
+    std::remove(path.c_str());
+    const size_t logged = Log("orv70exp.log").size();
+    const int exported = ExportRow(scene, path, row.row);
+    std::vector<std::string> order;
+    const auto before = Snapshot(orvhost::GetCOREInterface(), "", &order);
+    // What this export logged last: orvhost's reason of a failure on stderr.
+    const std::string reason = LastLogMessage(Log("orv70exp.log").substr(logged));
+    if (row.refusal) {
+        EXPECT_EQ(exported, 0);
+        EXPECT_NE(reason.find(row.refusal), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        return;
+    }
+    EXPECT_EQ(exported, 1) << reason;
+    if (exported != 1) return;
+    ASSERT_GT(std::filesystem::file_size(path), 0u);
+    orvhost::GetCOREInterface()->ResetScene();
+    const int imported = Import(path, !(row.carries & kDefaults));
+    EXPECT_EQ(imported, 1) << Log("orv70imp.log");
+    if (imported != 1) return;
+    std::string prefix;
+    for (char c : ext)
+        prefix += char(std::toupper(static_cast<unsigned char>(c)));
+    const auto after = Snapshot(orvhost::GetCOREInterface(), row.row < 2 ? "" : prefix + ":");
+    if (row.carries & kMarkers) {
+        EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
+    }
+    if (row.carries & kNodes) {
+        EXPECT_GE(after.size(), before.size());
+    }
+    const bool every = std::string(row.nodes) == "*";
+    const bool numbered = row.nodes[0] == '#';
+    std::vector<std::string> names = every || numbered ? std::vector<std::string>() : Words(row.nodes);
+    if (every)
+        for (const auto& entry : before)
+            names.push_back(entry.first);
+    // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
+    if (numbered) {
+        const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
+        const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
+        for (size_t i = 0; i < order.size(); ++i)
+            names.push_back(order[i] + "=" + stem + std::to_string(first + int(i)));
+    }
+    // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
+    std::map<std::string, std::string> renamed;
+    for (const std::string& word : names)
+        if (const size_t split = word.find('='); split != std::string::npos)
+            renamed[word.substr(0, split)] = word.substr(split + 1);
+    for (const std::string& word : names) {
+        const std::string name = word.substr(0, word.find('='));
+        const std::string back = renamed.count(name) ? renamed.at(name) : name;
+        ASSERT_TRUE(before.count(name)) << name;
+        const auto it = after.find(back);
+        EXPECT_NE(it, after.end()) << back << " missing\n"
+                                   << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+        if (it != after.end()) ExpectNode(name, before.at(name), it->second, row.carries, renamed);
+    }
+}
+
 TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
 {
     // Scene 7: the cameras under a wide picture (a vertical angle is made from its aspect).
@@ -609,69 +678,47 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
                       << row.pending << "\n";
             continue;
         }
-        orvhost::ResetHostForTests();
-        const std::string path = File(("row" + std::to_string(row.row) + "." + ext).c_str());
-        std::remove(path.c_str());
-        const size_t logged = Log("orv70exp.log").size();
-        const int exported = ExportRow(scenes[row.scene], path, row.row);
-        std::vector<std::string> order;
-        const auto before = Snapshot(orvhost::GetCOREInterface(), "", &order);
-        // What this export logged last: orvhost's reason of a failure on stderr.
-        const std::string reason = LastLogMessage(Log("orv70exp.log").substr(logged));
-        if (row.refusal) {
-            EXPECT_EQ(exported, 0);
-            EXPECT_NE(reason.find(row.refusal), std::string::npos) << reason;
-            EXPECT_FALSE(std::filesystem::exists(path));
-            continue;
-        }
-        EXPECT_EQ(exported, 1) << reason;
-        if (exported != 1) continue;
-        ASSERT_GT(std::filesystem::file_size(path), 0u);
-        orvhost::GetCOREInterface()->ResetScene();
-        const int imported = Import(path, !(row.carries & kDefaults));
-        EXPECT_EQ(imported, 1) << Log("orv70imp.log");
-        if (imported != 1) continue;
-        std::string prefix;
-        for (char c : ext)
-            prefix += char(std::toupper(static_cast<unsigned char>(c)));
-        const auto after = Snapshot(orvhost::GetCOREInterface(), row.row < 2 ? "" : prefix + ":");
-        if (row.carries & kMarkers) {
-            EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
-        }
-        if (row.carries & kNodes) {
-            EXPECT_GE(after.size(), before.size());
-        }
-        const bool every = std::string(row.nodes) == "*";
-        const bool numbered = row.nodes[0] == '#';
-        std::vector<std::string> names = every || numbered ? std::vector<std::string>() : Words(row.nodes);
-        if (every)
-            for (const auto& entry : before)
-                names.push_back(entry.first);
-        // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
-        if (numbered) {
-            const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
-            const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
-            for (size_t i = 0; i < order.size(); ++i)
-                names.push_back(order[i] + "=" + stem + std::to_string(first + int(i)));
-        }
-        // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
-        std::map<std::string, std::string> renamed;
-        for (const std::string& word : names)
-            if (const size_t split = word.find('='); split != std::string::npos)
-                renamed[word.substr(0, split)] = word.substr(split + 1);
-        for (const std::string& word : names) {
-            const std::string name = word.substr(0, word.find('='));
-            const std::string back = renamed.count(name) ? renamed.at(name) : name;
-            ASSERT_TRUE(before.count(name)) << name;
-            const auto it = after.find(back);
-            EXPECT_NE(it, after.end()) << back << " missing\n"
-                                       << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
-            if (it != after.end()) ExpectNode(name, before.at(name), it->second, row.carries, renamed);
-        }
+        CheckRow(row, scenes[row.scene]);
     }
     for (int r = 0; r < 20; ++r)
         for (int s = 0; s < 7 && (r < 2 || r > 4); ++s)
             EXPECT_TRUE(s == 3 || covered[r][s]) << "row " << r << " scene " << s;
+}
+
+// One Ok in the export dialog leaves the master scale of a host in feet (30.48 centimetres a
+// unit): every row whose file names its unit writes the unit its numbers are in, and the import
+// brings the scene back in the host's units.
+TEST_F(FormatRows, MasterScaleComesBackInTheHostsUnits)
+{
+    const RowCase cases[] = {
+        {0, 1, "*", kAll}, {1, 2, "*", kAll}, {6, 1, "*", kAll}, {6, 2, "*", kAll},
+        {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll}, {10, 1, "Hips Spine Head", kWorld},
+        {11, 1, "Hips Spine Head", kPosition}, {14, 1, "Hips Spine Head", kPosition},
+        {12, 1, "Hips=root Spine Head=Spine_End", kWorld | kRest}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld},
+    };
+    const std::string scenes[] = {"", kSkeletonScene, kMeshScene};
+    for (const RowCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.row) + " ." + ZVyxExporter::GetWriterExtension(row.row) + " scene " +
+                     std::to_string(row.scene));
+        GetVyxOrvUserParams()->SetMasterScale(30.48, false);
+        CheckRow(row, scenes[row.scene]);
+    }
+    // COLLADA names the foot its numbers are in, where its root held the scale.
+    const std::string dae = ReadText(File("row8.dae"));
+    EXPECT_NE(dae.find("<unit name=\"foot\" meter=\"0.3048\"/>"), std::string::npos) << dae.substr(0, 800);
+    EXPECT_EQ(dae.find("<scale sid=\"scale\">30.48"), std::string::npos);
+    // A file that names no unit holds the scaled numbers, and the log says so.
+    for (const auto& [row, scene] : {std::pair{5, 2}, std::pair{7, 2}, std::pair{9, 1}}) {
+        SCOPED_TRACE(row);
+        orvhost::ResetHostForTests();
+        const size_t logged = Log("orv70exp.log").size();
+        const std::string path = File(("unitless." + std::string(ZVyxExporter::GetWriterExtension(row))).c_str());
+        ASSERT_EQ(ExportRow(scenes[scene], path, row), 1);
+        EXPECT_NE(Log("orv70exp.log").substr(logged).find("names no unit: its lengths were scaled by the master scale "
+                                                          "30.48 (kExportMasterScale)"),
+                  std::string::npos)
+            << Log("orv70exp.log").substr(logged);
+    }
 }
 
 // The AMC row writes its skeleton file through the ASF format's descriptor, under that

@@ -10,6 +10,8 @@
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
+#include "plugin/common/VyxOrvNode.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -209,6 +211,25 @@ void VyxOrvExport::NoteUnitlessScale(int row, const char* name)
     LogNote(*mWarnings, "Export", note.c_str());
 }
 
+void VyxOrvExport::NoteLightsLost(int row, const char* name)
+{
+    // VYX and COLLADA hold every light, TSQ its points and spots; the other files none.
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
+    if (!format || format->mVyxVersion != 0 || std::strcmp(format->mId, "dae") == 0) return;
+    const bool tsq = std::strcmp(format->mId, "tsq") == 0;
+    std::string lost;
+    for (int i = 0; i < mManager.GetNodeCount(); ++i) {
+        auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i));
+        const ZVyxLight* light = node->GetExportFlag() ? node->GetLight() : nullptr;
+        if (!light || (tsq && light->GetLightType() != ZVyxLight::eINFINITE)) continue;
+        lost += (lost.empty() ? "" : ", ") + std::string(node->GetNameWithoutPrefix().Buffer());
+    }
+    if (lost.empty()) return;
+    const std::string note = "The " + FormatLabelOf(name) + " file " + name + " holds no light: " + lost +
+                             (lost.find(',') == std::string::npos ? " lost its light." : " lost their lights.");
+    LogNote(*mWarnings, "Export", note.c_str());
+}
+
 void VyxOrvExport::FillMotionOptions(ZStreamOptions* options) const
 {
     auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options);
@@ -287,6 +308,7 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
         }
         if (skeleton) ZVyxIO::DestroyStreamOptions(skeleton);
         if (ok) NoteUnitlessScale(row, name);
+        if (ok) NoteLightsLost(row, name);
         if (!ok && reason.IsEmpty()) reason = WriterReason(*exporter);
         mManager.DestroyExporter(exporter);
     }

@@ -409,7 +409,7 @@ void VyxOrvExport::ExportCamera(VyxOrvNode* node, INode* hostNode)
 void VyxOrvExport::ExportLight(VyxOrvNode* node, INode* hostNode)
 {
     const auto* host = static_cast<const orvhost::GenLight*>(EvalObject(hostNode));
-    if (!host->stateValid || host->kind == 3) return;
+    if (!host->stateValid) return;
     ZVyxLight* light = mManager.CreateLight();
     if (!light) return;
     node->SetNodeAttribute(light);
@@ -418,12 +418,13 @@ void VyxOrvExport::ExportLight(VyxOrvNode* node, INode* hostNode)
     case 0: light->SetLightType(ZVyxLight::ePOINT); break;
     case 1: light->SetLightType(ZVyxLight::eSPOT); targeted = true; break;
     case 2: light->SetLightType(ZVyxLight::eINFINITE); break;
+    case 3: light->SetLightType(ZVyxLight::eSPOT); break; // a free spot: turned by its node
     case 4: light->SetLightType(ZVyxLight::eINFINITE); targeted = true; break;
     default: break;
     }
     if (targeted && hostNode->target)
         if (ZVyxNode* target = mManager.FindNode(hostNode->target->GetName().c_str())) node->SetLookAtNode(target);
-    if (host->kind == 1) light->SetDefaultConeAngle((host->hotspot + host->falloff) * 0.5);
+    if (host->kind == 1 || host->kind == 3) light->SetDefaultConeAngle((host->hotspot + host->falloff) * 0.5);
     light->SetGoboPath(node->GetNameWithoutPrefix().Buffer());
     light->SetCastLightOnObject(host->on);
     light->SetDefaultColor(ZVyxColor(host->color.x, host->color.y, host->color.z, 1.0));

@@ -264,6 +264,8 @@ struct NodeState
     std::vector<float> fov;   // a camera's field of view at the sampled times
     std::string target;       // a camera's or light's target
     std::vector<float> morph; // the weight of each morph channel in use
+    int lightKind = -1;       // a light's kind, -1 for no light
+    float light[6] = {};      // its colour, intensity, hot spot and fall-off
 };
 
 constexpr orvhost::TimeValue kTimes[] = {0, 2400, 4800};
@@ -306,6 +308,12 @@ std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::s
             s.fovType = camera->fovType;
             for (orvhost::TimeValue t : kTimes)
                 s.fov.push_back(orvhost::GetFOV(camera, t));
+        }
+        if (auto* light = dynamic_cast<orvhost::GenLight*>(BaseObject(node))) {
+            s.lightKind = light->kind;
+            const float values[6] = {light->color.x, light->color.y, light->color.z,
+                                     light->intensity, light->hotspot, light->falloff};
+            std::copy(values, values + 6, s.light);
         }
         if (node->target) s.target = strip(node->target->GetName());
         if (auto* derived = dynamic_cast<orvhost::DerivedObject*>(node->GetObjectRef()))
@@ -378,7 +386,8 @@ enum : unsigned
     kTarget = 1024, // a camera's or light's target, by name
     kMorph = 2048,  // the weight of each morph channel
     kShown = 4096,  // the mesh vertices in world space as the host shows them (deformers applied)
-    kDefaults = 8192 // imported with the default options (markers left out)
+    kDefaults = 8192, // imported with the default options (markers left out)
+    kLight = 16384    // a light's kind, colour, intensity and cone
 };
 
 struct RowCase
@@ -575,6 +584,11 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
     if (carries & kTarget) {
         EXPECT_EQ(now.target, was.target);
     }
+    if (carries & kLight) {
+        EXPECT_EQ(now.lightKind, was.lightKind);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(Near(now.light[i], was.light[i])) << "light value " << i << " " << now.light[i] << " was " << was.light[i];
+    }
     if (carries & kMorph) {
         ASSERT_EQ(now.morph.size(), was.morph.size());
         for (size_t i = 0; i < was.morph.size(); ++i)
@@ -717,6 +731,51 @@ TEST_F(FormatRows, MasterScaleComesBackInTheHostsUnits)
         EXPECT_NE(Log("orv70exp.log").substr(logged).find("names no unit: its lengths were scaled by the master scale "
                                                           "30.48 (kExportMasterScale)"),
                   std::string::npos)
+            << Log("orv70exp.log").substr(logged);
+    }
+}
+
+// A spot without a target, tilted, beside a triangle: the rows that hold lights bring it back
+// a free spot with its cone, colour and intensity, looking where it looked; the rows that
+// hold none say so in the log.
+constexpr char kFreeSpotScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+node "FreeSpot" {
+  controller 8197 0
+  pos 20 -40 60
+  rot 0.3 0.1 0 0.948683298
+  scale 1 1 1
+  light 3 1 0.2 0.4 0.6 2 40 40
+}
+node "Tri" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 1 0 0
+  v 0 1 0
+  f 0 1 0 1 2
+}
+)";
+
+TEST_F(FormatRows, FreeSpotComesBackAFreeSpot)
+{
+    const RowCase cases[] = {{0, 0, "*", kAll | kLight}, {1, 0, "*", kAll | kLight},
+                             {8, 0, "FreeSpot", kParent | kWorld | kLight}};
+    for (const RowCase& row : cases) {
+        SCOPED_TRACE(ZVyxExporter::GetWriterExtension(row.row));
+        CheckRow(row, kFreeSpotScene);
+    }
+    for (int row : {7, 11}) {
+        SCOPED_TRACE(row);
+        orvhost::ResetHostForTests();
+        const size_t logged = Log("orv70exp.log").size();
+        const std::string path = File(("spot." + std::string(ZVyxExporter::GetWriterExtension(row))).c_str());
+        ASSERT_EQ(ExportRow(kFreeSpotScene, path, row), 1);
+        EXPECT_NE(Log("orv70exp.log").substr(logged).find("holds no light: FreeSpot"), std::string::npos)
             << Log("orv70exp.log").substr(logged);
     }
 }

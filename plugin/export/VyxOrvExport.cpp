@@ -421,7 +421,7 @@ void StoreExportDialog(HWND dialog, VyxOrvUserParams& params)
     }
     char text[21];
     GetDlgItemTextA(dialog, 1227, text, sizeof text);
-    params.SetSamplingRate(std::atof(text), false);
+    params.SetSamplingRateIfChanged(std::atof(text), false);
 }
 struct GeometryClassRow
 {

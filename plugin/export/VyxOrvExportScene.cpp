@@ -12,6 +12,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNodeFinderBadScale.h"
@@ -113,6 +114,9 @@ bool VyxOrvExport::ExportScene()
     SetConvertTexturesToTiff(params->GetBool(kExportConvert_2Tiff));
     const Point3& a = mHost->ambient;
     mScene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(a.x, a.y, a.z, 1.0));
+    // The scene's frame rate, where a time mode names it (a rate no mode holds keeps the default).
+    if (const int mode = ZTime::GetTimeModeForFrameRate(mHost->GetFrameRate(), 0.001); mode > 0)
+        mScene->GetGlobalTimeSettings()->SetTimeMode(mode);
 
     mHost->ProgressUpdate(15, "Exporting Node Hierarchy.");
     ExportHierarchy(mScene->GetRootNode(), hostRoot);

@@ -18,6 +18,7 @@
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxRenaming.h"
@@ -160,6 +161,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     } else if (init == eInitRead) {
         bool run = true;
         if (params->GetImportMode() == kCreate) run = ii->NewScene() != 0;
+        if (run && params->GetImportMode() == kCreate) TakeFileFrameRate();
         result = 1;
         if (run) {
             if (IsLimbraBridgeAvailable()) EvaluateHostScript("LBR_PreMergeAnimation()");
@@ -218,6 +220,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
     mFailure.clear();
     mNamePrefix.clear();
+    mFileIsVyx = false;
     mMarkersLeftOut = 0;
     VyxOrvUserParams* params = mParams;
     int take = -1;
@@ -268,7 +271,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             read = mImporter->Import(mScene, options);
             if (!read) Refuse(mImporter->GetStatusText() ? mImporter->GetStatusText() : "");
         };
-        if (mImporter->IsVyxFormat()) {
+        mFileIsVyx = mImporter->IsVyxFormat();
+        if (mFileIsVyx) {
             const int n = mImporter->GetTakeCount();
             if (mSuppressPrompts) {
                 const int x = int(params->GetNumber(kImportTakeIndex));
@@ -389,6 +393,14 @@ void VyxOrvImport::PrefixNodeNames(const char* extension)
         for (int i = 0; i < node->GetChildCount(); ++i)
             work.push_back(node->GetChild(i));
     }
+}
+
+// A new scene runs at the VYX file's frame rate (a whole number of frames a second).
+void VyxOrvImport::TakeFileFrameRate()
+{
+    const ZVyxGlobalTimeSettings* time = mFileIsVyx ? mScene->GetGlobalTimeSettings() : nullptr;
+    const double rate = time ? ZTime::GetFrameRate(time->GetTimeMode()) : 0.0;
+    if (rate >= 1.0 && rate <= 1000.0 && rate == std::floor(rate)) mHost->SetFrameRate(int(rate));
 }
 
 // A motion file's reader turns the unit the file names into centimetres; the export wrote them
@@ -1071,7 +1083,7 @@ INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     if (message != WM_COMMAND || int(wParam & 0xFFFF) != IDOK) return 0;
     for (const ImportCheckRow& row : filters)
         params->SetBool(row.option, IsDlgButtonChecked(dialog, row.control) != 0);
-    params->SetSamplingRate(ReadNumberField(dialog, 1227), false);
+    params->SetSamplingRateIfChanged(ReadNumberField(dialog, 1227), false);
     EndDialog(dialog, 1);
     return 1;
 }

@@ -118,6 +118,7 @@ private:
     void GetConversionMatrix(vyxplugins_200602_ZBaselib::ZgeAffineMatrix& matrix) override;
     double FileUnitScale();
     void TakeCentimetresIntoHostUnits();
+    void TakeFileFrameRate();
     void CreateNodes(ZVyxNode* node);
     orvhost::INode* CreateHostNode(VyxOrvNode* node);
     orvhost::INode* CreateImportRoot();
@@ -160,6 +161,7 @@ private:
     std::string mNamePrefix;
     // The file read is a motion file whose reader gives centimetres.
     bool mCentimetreFile = false;
+    bool mFileIsVyx = false;
     double mRootRotation = 0.0; // degrees
     orvhost::Matrix3 mRootConversion;
     orvhost::INode* mImportRoot = nullptr;

@@ -780,6 +780,51 @@ TEST_F(FormatRows, FreeSpotComesBackAFreeSpot)
     }
 }
 
+// A 25 fps scene whose TCB rotation is sampled on export, with the options made at 30 fps and
+// no rate set: the file says 25 frames a second, the samples fall on its frames up to the last
+// key, and a new scene made by the import runs at 25.
+TEST_F(FormatRows, SceneFrameRateIsSampledAndCarried)
+{
+    orvhost::GetCOREInterface()->SetFrameRate(30);
+    GetVyxOrvUserParams()->ResetAll();
+    ASSERT_FALSE(GetVyxOrvUserParams()->IsSamplingRateSet(false));
+    orvhost::Interface* host = LoadHost(R"(orvscene 1
+fps 25
+range 0 7872
+node "Turn" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+  ctrl rot 36876 4465427 0
+  key 0 0 0 0 0 0 0 0 0 1 0
+  key 7872 0 0 0 0 0 0 0 0 1 1.2
+}
+)");
+    ASSERT_EQ(host->GetFrameRate(), 25);
+    const orvhost::Matrix3 last = host->GetRootNode()->GetChildNode(0)->GetNodeTM(7872);
+    GetVyxOrvUserParams()->SetBool(kAsciiVyx, true);
+    const std::string path = File("rate.vyx");
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    EXPECT_NE(ReadText(path).find("FrameRate: \"25\""), std::string::npos);
+    host->ResetScene();
+    host->SetFrameRate(30);
+    ASSERT_EQ(Import(path), 1) << Log("orv70imp.log");
+    EXPECT_EQ(host->GetFrameRate(), 25);
+    EXPECT_EQ(host->GetAnimRange().end, 7872);
+    orvhost::INode* turn = host->GetRootNode()->GetChildNode(0);
+    ASSERT_NE(turn, nullptr);
+    const orvhost::Matrix3 now = turn->GetNodeTM(7872);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(Near(now.m[r][c], last.m[r][c])) << r << c << " " << now.m[r][c] << " was " << last.m[r][c];
+    // A rate given is kept whatever the scene's.
+    GetVyxOrvUserParams()->SetSamplingRate(24, false);
+    EXPECT_EQ(GetVyxOrvUserParams()->GetSamplingRate(false), 24.0);
+}
+
 // The AMC row writes its skeleton file through the ASF format's descriptor, under that
 // format's extension, and the import reads it back from there.
 TEST_F(FormatRows, AmcSkeletonFollowsTheAsfDescriptor)

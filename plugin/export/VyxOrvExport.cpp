@@ -10,11 +10,14 @@
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
+#include "plugin/common/VyxOrvNode.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +193,43 @@ ZString VyxOrvExport::NothingToWrite(int row) const
     return ZString((std::string("The scene holds no ") + (meshes ? "mesh" : "node") + " to write as " + upper + ".").c_str());
 }
 
+void VyxOrvExport::NoteUnitlessScale(int row, const char* name)
+{
+    // The files that name no unit: the numbers of a scaled root come back as they are.
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
+    const double scale = mRootNode ? mRootNode->GetDefaultLclScaling().mData[0] : 1.0;
+    if (!format || std::fabs(scale - 1.0) < 1e-6) return;
+    bool unitless = false;
+    for (const char* id : {"obj", "dxf", "bvh"})
+        unitless = unitless || std::strcmp(format->mId, id) == 0;
+    if (!unitless) return;
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", scale);
+    const std::string note = "The " + FormatLabelOf(name) + " file " + name +
+                             " names no unit: its lengths were scaled by the master scale " + factor +
+                             " (kExportMasterScale) and are read back as they are.";
+    LogNote(*mWarnings, "Export", note.c_str());
+}
+
+void VyxOrvExport::NoteLightsLost(int row, const char* name)
+{
+    // VYX and COLLADA hold every light, TSQ its points and spots; the other files none.
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
+    if (!format || format->mVyxVersion != 0 || std::strcmp(format->mId, "dae") == 0) return;
+    const bool tsq = std::strcmp(format->mId, "tsq") == 0;
+    std::string lost;
+    for (int i = 0; i < mManager.GetNodeCount(); ++i) {
+        auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i));
+        const ZVyxLight* light = node->GetExportFlag() ? node->GetLight() : nullptr;
+        if (!light || (tsq && light->GetLightType() != ZVyxLight::eINFINITE)) continue;
+        lost += (lost.empty() ? "" : ", ") + std::string(node->GetNameWithoutPrefix().Buffer());
+    }
+    if (lost.empty()) return;
+    const std::string note = "The " + FormatLabelOf(name) + " file " + name + " holds no light: " + lost +
+                             (lost.find(',') == std::string::npos ? " lost its light." : " lost their lights.");
+    LogNote(*mWarnings, "Export", note.c_str());
+}
+
 void VyxOrvExport::FillMotionOptions(ZStreamOptions* options) const
 {
     auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options);
@@ -267,6 +307,8 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
             ZVyxIO::DestroyStreamOptions(options);
         }
         if (skeleton) ZVyxIO::DestroyStreamOptions(skeleton);
+        if (ok) NoteUnitlessScale(row, name);
+        if (ok) NoteLightsLost(row, name);
         if (!ok && reason.IsEmpty()) reason = WriterReason(*exporter);
         mManager.DestroyExporter(exporter);
     }
@@ -379,7 +421,7 @@ void StoreExportDialog(HWND dialog, VyxOrvUserParams& params)
     }
     char text[21];
     GetDlgItemTextA(dialog, 1227, text, sizeof text);
-    params.SetSamplingRate(std::atof(text), false);
+    params.SetSamplingRateIfChanged(std::atof(text), false);
 }
 struct GeometryClassRow
 {

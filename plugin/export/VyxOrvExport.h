@@ -114,6 +114,10 @@ public:
 
 private:
     bool WriteScene(const char* name, VyxOrvUserParams& params);
+    // Says in the log when a file that names no unit holds lengths scaled by the master scale.
+    void NoteUnitlessScale(int row, const char* name);
+    // Says in the log which lights a file that holds none (or not of their kind) lost.
+    void NoteLightsLost(int row, const char* name);
     // Motion options: the host's range and rate, the root in world space; others untouched.
     void FillMotionOptions(vyxplugins_200602_ZBaselib::ZStreamOptions* options) const;
     // The ASF file beside an AMC file name; the options holding its skeleton for the AMC writer

@@ -12,6 +12,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNodeFinderBadScale.h"
@@ -113,6 +114,9 @@ bool VyxOrvExport::ExportScene()
     SetConvertTexturesToTiff(params->GetBool(kExportConvert_2Tiff));
     const Point3& a = mHost->ambient;
     mScene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(a.x, a.y, a.z, 1.0));
+    // The scene's frame rate, where a time mode names it (a rate no mode holds keeps the default).
+    if (const int mode = ZTime::GetTimeModeForFrameRate(mHost->GetFrameRate(), 0.001); mode > 0)
+        mScene->GetGlobalTimeSettings()->SetTimeMode(mode);
 
     mHost->ProgressUpdate(15, "Exporting Node Hierarchy.");
     ExportHierarchy(mScene->GetRootNode(), hostRoot);
@@ -409,7 +413,7 @@ void VyxOrvExport::ExportCamera(VyxOrvNode* node, INode* hostNode)
 void VyxOrvExport::ExportLight(VyxOrvNode* node, INode* hostNode)
 {
     const auto* host = static_cast<const orvhost::GenLight*>(EvalObject(hostNode));
-    if (!host->stateValid || host->kind == 3) return;
+    if (!host->stateValid) return;
     ZVyxLight* light = mManager.CreateLight();
     if (!light) return;
     node->SetNodeAttribute(light);
@@ -418,12 +422,13 @@ void VyxOrvExport::ExportLight(VyxOrvNode* node, INode* hostNode)
     case 0: light->SetLightType(ZVyxLight::ePOINT); break;
     case 1: light->SetLightType(ZVyxLight::eSPOT); targeted = true; break;
     case 2: light->SetLightType(ZVyxLight::eINFINITE); break;
+    case 3: light->SetLightType(ZVyxLight::eSPOT); break; // a free spot: turned by its node
     case 4: light->SetLightType(ZVyxLight::eINFINITE); targeted = true; break;
     default: break;
     }
     if (targeted && hostNode->target)
         if (ZVyxNode* target = mManager.FindNode(hostNode->target->GetName().c_str())) node->SetLookAtNode(target);
-    if (host->kind == 1) light->SetDefaultConeAngle((host->hotspot + host->falloff) * 0.5);
+    if (host->kind == 1 || host->kind == 3) light->SetDefaultConeAngle((host->hotspot + host->falloff) * 0.5);
     light->SetGoboPath(node->GetNameWithoutPrefix().Buffer());
     light->SetCastLightOnObject(host->on);
     light->SetDefaultColor(ZVyxColor(host->color.x, host->color.y, host->color.z, 1.0));

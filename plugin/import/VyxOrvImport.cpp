@@ -11,13 +11,16 @@
 #include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/tsq/ZStreamOptionstsq.h"
 #include "sdk/formats/tsq/ZTsqFormat.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
@@ -158,6 +161,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     } else if (init == eInitRead) {
         bool run = true;
         if (params->GetImportMode() == kCreate) run = ii->NewScene() != 0;
+        if (run && params->GetImportMode() == kCreate) TakeFileFrameRate();
         result = 1;
         if (run) {
             if (IsLimbraBridgeAvailable()) EvaluateHostScript("LBR_PreMergeAnimation()");
@@ -215,6 +219,8 @@ void VyxOrvImport::Refuse(const std::string& why)
 VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
     mFailure.clear();
+    mNamePrefix.clear();
+    mFileIsVyx = false;
     mMarkersLeftOut = 0;
     VyxOrvUserParams* params = mParams;
     int take = -1;
@@ -255,13 +261,18 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
         const std::string why = std::string("No reader for the file type of \"") + name + "\".";
         Refuse(why);
     }
+    // The motion files that name the unit of their lengths.
+    mCentimetreFile = false;
+    for (const char* id : {"trc", "c3d", "htr", "asf", "amc"})
+        mCentimetreFile = mCentimetreFile || (kind >= 0 && kind == GetReaderRowOf(id));
     if (kind >= 0) {
         mImporter->SetFileFormat(kind);
         auto readWith = [&](ZStreamOptions* options) {
             read = mImporter->Import(mScene, options);
             if (!read) Refuse(mImporter->GetStatusText() ? mImporter->GetStatusText() : "");
         };
-        if (mImporter->IsVyxFormat()) {
+        mFileIsVyx = mImporter->IsVyxFormat();
+        if (mFileIsVyx) {
             const int n = mImporter->GetTakeCount();
             if (mSuppressPrompts) {
                 const int x = int(params->GetNumber(kImportTakeIndex));
@@ -335,6 +346,10 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                                mImporter->GetStatusText());
                     }
                 } else {
+                    // A TSQ file's master scale is its unit: kept on the reader's root, which the
+                    // import undoes, rather than multiplied into every length.
+                    if (auto* tsq = dynamic_cast<ZStreamOptionstsq*>(options))
+                        tsq->SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, 1);
                     readWith(options);
                     if (read && kind == GetReaderRowOf("dxf")) TakeDxfHolderUnturned();
                     // TSQ files are Z up like the host: the file's own axes, under the root turn.
@@ -346,6 +361,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                         if (mImporter->Initialize(amc.c_str())) mImporter->Import(mScene, options);
                     }
                 ZVyxIO::DestroyStreamOptions(options);
+                if (read && mCentimetreFile) TakeCentimetresIntoHostUnits();
                 if (read) {
                     std::string upper = ZVyxImporter::GetReaderExtension(kind);
                     for (char& c : upper)
@@ -366,6 +382,7 @@ void VyxOrvImport::PrefixNodeNames(const char* extension)
 {
     ZVyxNode* first = mScene->GetRootNode()->GetChildCount() > 0 ? mScene->GetRootNode()->GetChild(0) : nullptr;
     const std::string prefix = std::string(extension) + ":";
+    mNamePrefix = prefix;
     std::vector<ZVyxNode*> work;
     if (first) work.push_back(first);
     while (!work.empty()) {
@@ -376,6 +393,31 @@ void VyxOrvImport::PrefixNodeNames(const char* extension)
         for (int i = 0; i < node->GetChildCount(); ++i)
             work.push_back(node->GetChild(i));
     }
+}
+
+// A new scene runs at the VYX file's frame rate (a whole number of frames a second).
+void VyxOrvImport::TakeFileFrameRate()
+{
+    const ZVyxGlobalTimeSettings* time = mFileIsVyx ? mScene->GetGlobalTimeSettings() : nullptr;
+    const double rate = time ? ZTime::GetFrameRate(time->GetTimeMode()) : 0.0;
+    if (rate >= 1.0 && rate <= 1000.0 && rate == std::floor(rate)) mHost->SetFrameRate(int(rate));
+}
+
+// A motion file's reader turns the unit the file names into centimetres; the export wrote them
+// from the host's units by its master scale, the centimetres of a host unit. Every length read
+// is taken back by it, so that a node keeps its own scale.
+void VyxOrvImport::TakeCentimetresIntoHostUnits()
+{
+    const double centimetres = mParams->GetMasterScale(false);
+    if (!(centimetres > 1e-9 && centimetres < 1e9) || centimetres == 1.0) return;
+    const double f = 1.0 / centimetres;
+    // The default take's curves hold the default translation too.
+    ForEachNodeBelow(mScene->GetRootNode(), [f](ZVyxNode* node) {
+        for (int i = 0; i < node->GetTakeNodeCount(); ++i)
+            if (ZVyxTakeNode* take = node->GetTakeNode(i))
+                for (ZFCurve* curve : {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()})
+                    if (curve) curve->ScaleValues(false, float(f));
+    });
 }
 
 // The DXF reader holds the file's meshes, already turned to Y up, under a "Vyx_Root" turned back
@@ -419,6 +461,7 @@ void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
     // file's nodes come back in the units they left, whatever master scale the export used.
     mFileUnitScale = FileUnitScale();
     if (mFileUnitScale > 0.0) mMasterScale = 1.0 / mFileUnitScale;
+
     const float s = float(mMasterScale);
     mRootConversion = orvhost::MatrixFromTRS(
         Point3(), orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0)), Point3(s, s, s));
@@ -431,8 +474,11 @@ double VyxOrvImport::FileUnitScale()
 {
     ZVyxNode* root = nullptr;
     ZVyxNode* sceneRoot = mScene->GetRootNode();
+    // An exchange file's root carries its reader's prefix ("DAE:Vyx_Root").
+    const std::string name = GetRootName().Buffer();
     for (int i = 0; sceneRoot && i < sceneRoot->GetChildCount() && !root; ++i)
-        if (NameOf(sceneRoot->GetChild(i)) == GetRootName().Buffer()) root = sceneRoot->GetChild(i);
+        if (const std::string found = NameOf(sceneRoot->GetChild(i)); found == name || found == mNamePrefix + name)
+            root = sceneRoot->GetChild(i);
     if (!root) return 0.0;
     // Only a root as an export makes it: at the origin, the axis turn this import undoes, one
     // positive scale on every axis.
@@ -1037,7 +1083,7 @@ INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     if (message != WM_COMMAND || int(wParam & 0xFFFF) != IDOK) return 0;
     for (const ImportCheckRow& row : filters)
         params->SetBool(row.option, IsDlgButtonChecked(dialog, row.control) != 0);
-    params->SetSamplingRate(ReadNumberField(dialog, 1227), false);
+    params->SetSamplingRateIfChanged(ReadNumberField(dialog, 1227), false);
     EndDialog(dialog, 1);
     return 1;
 }

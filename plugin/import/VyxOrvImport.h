@@ -117,6 +117,8 @@ private:
     bool AcceptNode(ZVyxNode* node) override;
     void GetConversionMatrix(vyxplugins_200602_ZBaselib::ZgeAffineMatrix& matrix) override;
     double FileUnitScale();
+    void TakeCentimetresIntoHostUnits();
+    void TakeFileFrameRate();
     void CreateNodes(ZVyxNode* node);
     orvhost::INode* CreateHostNode(VyxOrvNode* node);
     orvhost::INode* CreateImportRoot();
@@ -155,6 +157,11 @@ private:
     double mMasterScale = 1.0;
     // The unit scale the file's root records, or 0 when it records none.
     double mFileUnitScale = 0.0;
+    // What the import put in front of the file's node names ("DAE:"), empty for VYX files.
+    std::string mNamePrefix;
+    // The file read is a motion file whose reader gives centimetres.
+    bool mCentimetreFile = false;
+    bool mFileIsVyx = false;
     double mRootRotation = 0.0; // degrees
     orvhost::Matrix3 mRootConversion;
     orvhost::INode* mImportRoot = nullptr;

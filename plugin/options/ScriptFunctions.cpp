@@ -90,6 +90,9 @@ template <size_t N> Value GetParam(const OptionParam (&table)[N], const VyxOrvUs
 {
     const OptionParam* p = FindParam(table, name);
     if (!p || !p->gettable) return Value::MakeUnsupplied();
+    // A rate not given is the scene's.
+    if (p->option == kExportSamplingRate || p->option == kImportSamplingRate)
+        return Value::MakeFloat(static_cast<float>(params.GetSamplingRate(p->option == kImportSamplingRate)));
     return p->number ? Value::MakeFloat(static_cast<float>(params.GetNumber(p->option)))
                      : Value::MakeBool(params.GetBool(p->option));
 }

@@ -27,6 +27,8 @@ constexpr char kBoneWidthName[] = "eIMPORT_ORV4BONE_WIDTH";
 constexpr char kBoneHeightName[] = "eIMPORT_ORV4BONE_HEIGHT";
 constexpr char kBoneTaperName[] = "eIMPORT_ORV4BONE_TAPER";
 constexpr char kNurbsStepName[] = "eEXPORT_NURBS_STEP";
+// Whether the user gave each sampling rate (export, import); a rate not given follows the scene.
+const char* const kRateSetNames[2] = {"eEXPORT_SAMPLING_RATE_SET", "eIMPORT_SAMPLING_RATE_SET"};
 
 // Host unit types 0-6 (inch ... kilometer) and their unit codes.
 const int kHostTypeToCode[] = {1, 2, 4, 5, 6, 7, 8};
@@ -100,6 +102,7 @@ void VyxOrvUserParams::ResetImportParams()
     mImportMode = kMerge;
     mEnvelopeSystem = 0;
     SetNumber(kImportSamplingRate, HostFrameRate());
+    SetSamplingRateSet(true, false);
     ZVyxUserParams::UpdateUnitConversion(true, true);
 }
 
@@ -108,6 +111,7 @@ void VyxOrvUserParams::ResetExportParams()
     ZVyxUserParams::ResetExportParams();
     mNurbsStep = 3;
     SetNumber(kExportSamplingRate, HostFrameRate());
+    SetSamplingRateSet(false, false);
     ZVyxUserParams::UpdateUnitConversion(false, true);
 }
 
@@ -140,6 +144,17 @@ int VyxOrvUserParams::GetGeometryExportForm(int index) const
 void VyxOrvUserParams::SetGeometryExportForm(int index, int form)
 {
     if (index >= 0 && index < eGeometryFormCount) mGeometryForms[index] = form;
+}
+
+double VyxOrvUserParams::GetSamplingRate(bool import) const
+{
+    return IsSamplingRateSet(import) ? ZVyxUserParams::GetSamplingRate(import) : double(HostFrameRate());
+}
+
+void VyxOrvUserParams::SetSamplingRateIfChanged(double value, bool import)
+{
+    // A dialog's field that still shows the rate in use gives none.
+    if (float(value) != float(GetSamplingRate(import))) SetSamplingRate(value, import);
 }
 
 int VyxOrvUserParams::GetHostSystemUnit()
@@ -188,6 +203,8 @@ bool VyxOrvUserParams::Save()
     set = prefs.SetFloat(section, kBoneHeightName, static_cast<float>(mBoneHeight)) && set;
     set = prefs.SetFloat(section, kBoneTaperName, static_cast<float>(mBoneTaper)) && set;
     set = prefs.SetInt(section, kNurbsStepName, mNurbsStep) && set;
+    for (int i = 0; i < 2; ++i)
+        set = prefs.SetInt(section, kRateSetNames[i], IsSamplingRateSet(i == 1) ? 1 : 0) && set;
     // The batch's one write of the store file: when it fails the store keeps what it held.
     const bool written = vyxplatform::RegEndBatch() == vyxplatform::ERROR_SUCCESS;
     const bool closed = prefs.Close();
@@ -229,6 +246,10 @@ void VyxOrvUserParams::Load()
     mBoneHeight = prefs.GetFloat(section, kBoneHeightName, static_cast<float>(mBoneHeight));
     mBoneTaper = prefs.GetFloat(section, kBoneTaperName, static_cast<float>(mBoneTaper));
     mNurbsStep = prefs.GetInt(section, kNurbsStepName, mNurbsStep);
+    // A store written before the rates could follow the scene holds the first run's rate as
+    // if given: it follows the scene unless the store says the rate was given.
+    for (int i = 0; i < 2; ++i)
+        SetSamplingRateSet(i == 1, prefs.GetInt(section, kRateSetNames[i], 0) != 0);
     prefs.Close();
 }
 

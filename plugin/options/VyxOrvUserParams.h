@@ -35,6 +35,10 @@ public:
     // Stores every value in one write of the registry store; false (noted in the options' log)
     // when the store could not be opened or written, which then keeps what it held.
     bool Save() override;
+    // The rate given, else the host's frame rate.
+    double GetSamplingRate(bool import) const override;
+    // Sets the rate when it differs from the one in use (a dialog's field left as shown).
+    void SetSamplingRateIfChanged(double value, bool import);
     int GetHostSystemUnit() override;
     double GetUnitScale(int unitCode) override;
     void ResetExportParams() override;

@@ -245,6 +245,7 @@ void ZVyxUserParams::SetBool(int id, bool value)
 void ZVyxUserParams::SetNumber(int id, double value)
 {
     if (ZVyxUserParamEntry* entry = Find(id)) entry->mValue = FormatUserParamNumber(value);
+    if (id == kExportSamplingRate || id == kImportSamplingRate) SetSamplingRateSet(id == kImportSamplingRate, true);
 }
 
 void ZVyxUserParams::SetText(int id, const ZString& text)

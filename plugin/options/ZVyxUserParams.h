@@ -164,6 +164,10 @@ public:
     virtual void SetMasterScale(double value, bool import);
     virtual double GetSamplingRate(bool import) const;
     virtual void SetSamplingRate(double value, bool import);
+    // Whether a sampling rate was given (set as a number, not by a reset): until then the
+    // plug-in's option set samples at the scene's frame rate.
+    bool IsSamplingRateSet(bool import) const { return mSamplingRateSet[import ? 1 : 0]; }
+    void SetSamplingRateSet(bool import, bool set) { mSamplingRateSet[import ? 1 : 0] = set; }
     // The host's system unit as a unit code (0 generic, 1 inch, 2 feet, 3 yard, 4 mile,
     // 5 millimeter, 6 centimeter, 7 meter, 8 kilometer).
     virtual int GetHostSystemUnit() = 0;
@@ -205,6 +209,7 @@ protected:
     bool CreateParam(int id);
 
 private:
+    bool mSamplingRateSet[2] = {false, false}; // export, import
     void DeleteAll();
 
     ZVyxUserParamEntryList mParams{16};

@@ -263,7 +263,10 @@ TEST_F(OrvHostCommandLine, MarkersLeftOutAreNamedWithTheirOption)
     const CommandLineResult off = RunWithModule({"load", VYX_ORV_EXAMPLE, "export", file, "new", "script",
                                                  "VYXImporterSetParam \"Markers\" false", "import", file});
     ASSERT_EQ(off.status, 0) << off.err;
-    EXPECT_EQ(off.err, "orvhost: import of " + file + ": [WARNING] Import - The TRC file's 7 marker node(s) were "
+    // The export says the file holds no light (the example's spot is a marker in it).
+    EXPECT_EQ(off.err, "orvhost: export of " + file + ": [WARNING] Export - The TRC file " + file +
+                           " holds no light: Spot01 lost its light.\n"
+                           "orvhost: import of " + file + ": [WARNING] Import - The TRC file's 7 marker node(s) were "
                            "left out: the import's \"Markers\" option (VYXImporterSetParam \"Markers\" true) brings "
                            "them.\n");
     const CommandLineResult on = RunWithModule({"new", "script", "VYXImporterSetParam \"Markers\" true", "import", file,

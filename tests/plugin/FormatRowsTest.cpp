@@ -264,6 +264,8 @@ struct NodeState
     std::vector<float> fov;   // a camera's field of view at the sampled times
     std::string target;       // a camera's or light's target
     std::vector<float> morph; // the weight of each morph channel in use
+    int lightKind = -1;       // a light's kind, -1 for no light
+    float light[6] = {};      // its colour, intensity, hot spot and fall-off
 };
 
 constexpr orvhost::TimeValue kTimes[] = {0, 2400, 4800};
@@ -307,6 +309,12 @@ std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::s
             for (orvhost::TimeValue t : kTimes)
                 s.fov.push_back(orvhost::GetFOV(camera, t));
         }
+        if (auto* light = dynamic_cast<orvhost::GenLight*>(BaseObject(node))) {
+            s.lightKind = light->kind;
+            const float values[6] = {light->color.x, light->color.y, light->color.z,
+                                     light->intensity, light->hotspot, light->falloff};
+            std::copy(values, values + 6, s.light);
+        }
         if (node->target) s.target = strip(node->target->GetName());
         if (auto* derived = dynamic_cast<orvhost::DerivedObject*>(node->GetObjectRef()))
             for (int i = 0; i < derived->NumModifiers(); ++i)
@@ -324,6 +332,8 @@ bool Near(float a, float b)
 {
     return std::fabs(a - b) <= 1e-6f * std::max(1.0f, std::max(std::fabs(a), std::fabs(b)));
 }
+
+struct RowCase;
 
 class FormatRows : public vyxtest::PluginSceneTest
 {
@@ -356,6 +366,7 @@ protected:
         VyxOrvImport importer;
         return importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), 1);
     }
+    void CheckRow(const RowCase& row, const std::string& scene);
 };
 
 // What a row brings back of a scene: the nodes named (all of the scene's for "*") come back
@@ -375,7 +386,8 @@ enum : unsigned
     kTarget = 1024, // a camera's or light's target, by name
     kMorph = 2048,  // the weight of each morph channel
     kShown = 4096,  // the mesh vertices in world space as the host shows them (deformers applied)
-    kDefaults = 8192 // imported with the default options (markers left out)
+    kDefaults = 8192, // imported with the default options (markers left out)
+    kLight = 16384    // a light's kind, colour, intensity and cone
 };
 
 struct RowCase
@@ -572,6 +584,11 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
     if (carries & kTarget) {
         EXPECT_EQ(now.target, was.target);
     }
+    if (carries & kLight) {
+        EXPECT_EQ(now.lightKind, was.lightKind);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(Near(now.light[i], was.light[i])) << "light value " << i << " " << now.light[i] << " was " << was.light[i];
+    }
     if (carries & kMorph) {
         ASSERT_EQ(now.morph.size(), was.morph.size());
         for (size_t i = 0; i < was.morph.size(); ++i)
@@ -588,6 +605,72 @@ std::string LastLogMessage(const std::string& log)
     for (std::string line; std::getline(in, line);)
         if (line.size() > 1 && line[0] == '\t') last = line.substr(1);
     return last;
+}
+
+// One row's case: the scene exported through the row, read back into an empty host and compared
+// with what it was, or the export's refusal with its reason.
+void FormatRows::CheckRow(const RowCase& row, const std::string& scene)
+{
+    const std::string ext = ZVyxExporter::GetWriterExtension(row.row);
+    orvhost::ResetHostForTests();
+    const std::string path = File(("row" + std::to_string(row.row) + "." + ext).c_str());
+    std::remove(path.c_str());
+    const size_t logged = Log("orv70exp.log").size();
+    const int exported = ExportRow(scene, path, row.row);
+    std::vector<std::string> order;
+    const auto before = Snapshot(orvhost::GetCOREInterface(), "", &order);
+    // What this export logged last: orvhost's reason of a failure on stderr.
+    const std::string reason = LastLogMessage(Log("orv70exp.log").substr(logged));
+    if (row.refusal) {
+        EXPECT_EQ(exported, 0);
+        EXPECT_NE(reason.find(row.refusal), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        return;
+    }
+    EXPECT_EQ(exported, 1) << reason;
+    if (exported != 1) return;
+    ASSERT_GT(std::filesystem::file_size(path), 0u);
+    orvhost::GetCOREInterface()->ResetScene();
+    const int imported = Import(path, !(row.carries & kDefaults));
+    EXPECT_EQ(imported, 1) << Log("orv70imp.log");
+    if (imported != 1) return;
+    std::string prefix;
+    for (char c : ext)
+        prefix += char(std::toupper(static_cast<unsigned char>(c)));
+    const auto after = Snapshot(orvhost::GetCOREInterface(), row.row < 2 ? "" : prefix + ":");
+    if (row.carries & kMarkers) {
+        EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
+    }
+    if (row.carries & kNodes) {
+        EXPECT_GE(after.size(), before.size());
+    }
+    const bool every = std::string(row.nodes) == "*";
+    const bool numbered = row.nodes[0] == '#';
+    std::vector<std::string> names = every || numbered ? std::vector<std::string>() : Words(row.nodes);
+    if (every)
+        for (const auto& entry : before)
+            names.push_back(entry.first);
+    // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
+    if (numbered) {
+        const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
+        const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
+        for (size_t i = 0; i < order.size(); ++i)
+            names.push_back(order[i] + "=" + stem + std::to_string(first + int(i)));
+    }
+    // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
+    std::map<std::string, std::string> renamed;
+    for (const std::string& word : names)
+        if (const size_t split = word.find('='); split != std::string::npos)
+            renamed[word.substr(0, split)] = word.substr(split + 1);
+    for (const std::string& word : names) {
+        const std::string name = word.substr(0, word.find('='));
+        const std::string back = renamed.count(name) ? renamed.at(name) : name;
+        ASSERT_TRUE(before.count(name)) << name;
+        const auto it = after.find(back);
+        EXPECT_NE(it, after.end()) << back << " missing\n"
+                                   << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+        if (it != after.end()) ExpectNode(name, before.at(name), it->second, row.carries, renamed);
+    }
 }
 
 TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
@@ -609,69 +692,137 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
                       << row.pending << "\n";
             continue;
         }
-        orvhost::ResetHostForTests();
-        const std::string path = File(("row" + std::to_string(row.row) + "." + ext).c_str());
-        std::remove(path.c_str());
-        const size_t logged = Log("orv70exp.log").size();
-        const int exported = ExportRow(scenes[row.scene], path, row.row);
-        std::vector<std::string> order;
-        const auto before = Snapshot(orvhost::GetCOREInterface(), "", &order);
-        // What this export logged last: orvhost's reason of a failure on stderr.
-        const std::string reason = LastLogMessage(Log("orv70exp.log").substr(logged));
-        if (row.refusal) {
-            EXPECT_EQ(exported, 0);
-            EXPECT_NE(reason.find(row.refusal), std::string::npos) << reason;
-            EXPECT_FALSE(std::filesystem::exists(path));
-            continue;
-        }
-        EXPECT_EQ(exported, 1) << reason;
-        if (exported != 1) continue;
-        ASSERT_GT(std::filesystem::file_size(path), 0u);
-        orvhost::GetCOREInterface()->ResetScene();
-        const int imported = Import(path, !(row.carries & kDefaults));
-        EXPECT_EQ(imported, 1) << Log("orv70imp.log");
-        if (imported != 1) continue;
-        std::string prefix;
-        for (char c : ext)
-            prefix += char(std::toupper(static_cast<unsigned char>(c)));
-        const auto after = Snapshot(orvhost::GetCOREInterface(), row.row < 2 ? "" : prefix + ":");
-        if (row.carries & kMarkers) {
-            EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
-        }
-        if (row.carries & kNodes) {
-            EXPECT_GE(after.size(), before.size());
-        }
-        const bool every = std::string(row.nodes) == "*";
-        const bool numbered = row.nodes[0] == '#';
-        std::vector<std::string> names = every || numbered ? std::vector<std::string>() : Words(row.nodes);
-        if (every)
-            for (const auto& entry : before)
-                names.push_back(entry.first);
-        // "#Marker1": the file numbers the scene's nodes in their order, the first Marker1.
-        if (numbered) {
-            const std::string stem = std::string(row.nodes + 1, std::strlen(row.nodes) - 2);
-            const int first = row.nodes[std::strlen(row.nodes) - 1] - '0';
-            for (size_t i = 0; i < order.size(); ++i)
-                names.push_back(order[i] + "=" + stem + std::to_string(first + int(i)));
-        }
-        // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
-        std::map<std::string, std::string> renamed;
-        for (const std::string& word : names)
-            if (const size_t split = word.find('='); split != std::string::npos)
-                renamed[word.substr(0, split)] = word.substr(split + 1);
-        for (const std::string& word : names) {
-            const std::string name = word.substr(0, word.find('='));
-            const std::string back = renamed.count(name) ? renamed.at(name) : name;
-            ASSERT_TRUE(before.count(name)) << name;
-            const auto it = after.find(back);
-            EXPECT_NE(it, after.end()) << back << " missing\n"
-                                       << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
-            if (it != after.end()) ExpectNode(name, before.at(name), it->second, row.carries, renamed);
-        }
+        CheckRow(row, scenes[row.scene]);
     }
     for (int r = 0; r < 20; ++r)
         for (int s = 0; s < 7 && (r < 2 || r > 4); ++s)
             EXPECT_TRUE(s == 3 || covered[r][s]) << "row " << r << " scene " << s;
+}
+
+// One Ok in the export dialog leaves the master scale of a host in feet (30.48 centimetres a
+// unit): every row whose file names its unit writes the unit its numbers are in, and the import
+// brings the scene back in the host's units.
+TEST_F(FormatRows, MasterScaleComesBackInTheHostsUnits)
+{
+    const RowCase cases[] = {
+        {0, 1, "*", kAll}, {1, 2, "*", kAll}, {6, 1, "*", kAll}, {6, 2, "*", kAll},
+        {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll}, {10, 1, "Hips Spine Head", kWorld},
+        {11, 1, "Hips Spine Head", kPosition}, {14, 1, "Hips Spine Head", kPosition},
+        {12, 1, "Hips=root Spine Head=Spine_End", kWorld | kRest}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld},
+    };
+    const std::string scenes[] = {"", kSkeletonScene, kMeshScene};
+    for (const RowCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.row) + " ." + ZVyxExporter::GetWriterExtension(row.row) + " scene " +
+                     std::to_string(row.scene));
+        GetVyxOrvUserParams()->SetMasterScale(30.48, false);
+        CheckRow(row, scenes[row.scene]);
+    }
+    // COLLADA names the foot its numbers are in, where its root held the scale.
+    const std::string dae = ReadText(File("row8.dae"));
+    EXPECT_NE(dae.find("<unit name=\"foot\" meter=\"0.3048\"/>"), std::string::npos) << dae.substr(0, 800);
+    EXPECT_EQ(dae.find("<scale sid=\"scale\">30.48"), std::string::npos);
+    // A file that names no unit holds the scaled numbers, and the log says so.
+    for (const auto& [row, scene] : {std::pair{5, 2}, std::pair{7, 2}, std::pair{9, 1}}) {
+        SCOPED_TRACE(row);
+        orvhost::ResetHostForTests();
+        const size_t logged = Log("orv70exp.log").size();
+        const std::string path = File(("unitless." + std::string(ZVyxExporter::GetWriterExtension(row))).c_str());
+        ASSERT_EQ(ExportRow(scenes[scene], path, row), 1);
+        EXPECT_NE(Log("orv70exp.log").substr(logged).find("names no unit: its lengths were scaled by the master scale "
+                                                          "30.48 (kExportMasterScale)"),
+                  std::string::npos)
+            << Log("orv70exp.log").substr(logged);
+    }
+}
+
+// A spot without a target, tilted, beside a triangle: the rows that hold lights bring it back
+// a free spot with its cone, colour and intensity, looking where it looked; the rows that
+// hold none say so in the log.
+constexpr char kFreeSpotScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+node "FreeSpot" {
+  controller 8197 0
+  pos 20 -40 60
+  rot 0.3 0.1 0 0.948683298
+  scale 1 1 1
+  light 3 1 0.2 0.4 0.6 2 40 40
+}
+node "Tri" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 1 0 0
+  v 0 1 0
+  f 0 1 0 1 2
+}
+)";
+
+TEST_F(FormatRows, FreeSpotComesBackAFreeSpot)
+{
+    const RowCase cases[] = {{0, 0, "*", kAll | kLight}, {1, 0, "*", kAll | kLight},
+                             {8, 0, "FreeSpot", kParent | kWorld | kLight}};
+    for (const RowCase& row : cases) {
+        SCOPED_TRACE(ZVyxExporter::GetWriterExtension(row.row));
+        CheckRow(row, kFreeSpotScene);
+    }
+    for (int row : {7, 11}) {
+        SCOPED_TRACE(row);
+        orvhost::ResetHostForTests();
+        const size_t logged = Log("orv70exp.log").size();
+        const std::string path = File(("spot." + std::string(ZVyxExporter::GetWriterExtension(row))).c_str());
+        ASSERT_EQ(ExportRow(kFreeSpotScene, path, row), 1);
+        EXPECT_NE(Log("orv70exp.log").substr(logged).find("holds no light: FreeSpot"), std::string::npos)
+            << Log("orv70exp.log").substr(logged);
+    }
+}
+
+// A 25 fps scene whose TCB rotation is sampled on export, with the options made at 30 fps and
+// no rate set: the file says 25 frames a second, the samples fall on its frames up to the last
+// key, and a new scene made by the import runs at 25.
+TEST_F(FormatRows, SceneFrameRateIsSampledAndCarried)
+{
+    orvhost::GetCOREInterface()->SetFrameRate(30);
+    GetVyxOrvUserParams()->ResetAll();
+    ASSERT_FALSE(GetVyxOrvUserParams()->IsSamplingRateSet(false));
+    orvhost::Interface* host = LoadHost(R"(orvscene 1
+fps 25
+range 0 7872
+node "Turn" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+  ctrl rot 36876 4465427 0
+  key 0 0 0 0 0 0 0 0 0 1 0
+  key 7872 0 0 0 0 0 0 0 0 1 1.2
+}
+)");
+    ASSERT_EQ(host->GetFrameRate(), 25);
+    const orvhost::Matrix3 last = host->GetRootNode()->GetChildNode(0)->GetNodeTM(7872);
+    GetVyxOrvUserParams()->SetBool(kAsciiVyx, true);
+    const std::string path = File("rate.vyx");
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    EXPECT_NE(ReadText(path).find("FrameRate: \"25\""), std::string::npos);
+    host->ResetScene();
+    host->SetFrameRate(30);
+    ASSERT_EQ(Import(path), 1) << Log("orv70imp.log");
+    EXPECT_EQ(host->GetFrameRate(), 25);
+    EXPECT_EQ(host->GetAnimRange().end, 7872);
+    orvhost::INode* turn = host->GetRootNode()->GetChildNode(0);
+    ASSERT_NE(turn, nullptr);
+    const orvhost::Matrix3 now = turn->GetNodeTM(7872);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(Near(now.m[r][c], last.m[r][c])) << r << c << " " << now.m[r][c] << " was " << last.m[r][c];
+    // A rate given is kept whatever the scene's.
+    GetVyxOrvUserParams()->SetSamplingRate(24, false);
+    EXPECT_EQ(GetVyxOrvUserParams()->GetSamplingRate(false), 24.0);
 }
 
 // The AMC row writes its skeleton file through the ASF format's descriptor, under that

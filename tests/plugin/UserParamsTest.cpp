@@ -468,11 +468,15 @@ TEST_F(UserParams, SaveAndLoadKeepEveryValue)
     EXPECT_EQ(float(q->GetNumber(kImportMasterScale)), 0.000006213f);
     EXPECT_STREQ(q->GetText(kExportCameras).Buffer(), "false");
     EXPECT_STREQ(q->GetText(kExportSamplingRate).Buffer(), "5.250000");
+    // A rate given stays given: it does not follow the scene in the next session.
+    EXPECT_TRUE(q->IsSamplingRateSet(false) && q->IsSamplingRateSet(true));
+    EXPECT_EQ(q->GetSamplingRate(false), 5.25);
     saved.reset(); // saves the same values once more
-    // 71 options and 10 settings, stored in their registry forms.
+    // 71 options and 12 settings, stored in their registry forms.
     int values = 0;
     StoredValues(&values);
-    EXPECT_EQ(values, 81);
+    EXPECT_EQ(values, 83);
+    EXPECT_EQ(StoredInt("eEXPORT_SAMPLING_RATE_SET"), 1);
     EXPECT_EQ(StoredInt("kExportCameras"), 0);
     EXPECT_EQ(StoredInt("kShowWarnings"), 1);
     EXPECT_EQ(StoredInt("eEXPORT_NURBS_STEP"), 7);
@@ -506,13 +510,28 @@ TEST_F(UserParams, StoredValuesThatAreNotTheExpectedForm)
     EXPECT_EQ(GetVyxOrvUserParams()->GetImportMode(), kExclusiveMerge);
 }
 
+// A store of an earlier version holds the first run's rates with nothing saying they were
+// given: they follow the scene's frame rate, as a rate never given does.
+TEST_F(UserParams, StoredRatesNotGivenFollowTheScene)
+{
+    const float thirty = 30.0f;
+    Store("kExportSamplingRate", vyxplatform::REG_DWORD, &thirty, 4);
+    Store("kImportSamplingRate", vyxplatform::REG_DWORD, &thirty, 4);
+    orvhost::GetCOREInterface()->SetFrameRate(25);
+    VyxOrvUserParams* p = GetVyxOrvUserParams();
+    EXPECT_EQ(p->GetSamplingRate(false), 25.0);
+    EXPECT_EQ(p->GetSamplingRate(true), 25.0);
+    orvhost::GetCOREInterface()->SetFrameRate(24);
+    EXPECT_EQ(p->GetSamplingRate(false), 24.0);
+}
+
 TEST_F(UserParams, SavingTwiceWritesTheSameValues)
 {
     VyxOrvUserParams* p = GetVyxOrvUserParams();
     p->Save();
     int count = 0;
     const std::string first = StoredValues(&count);
-    EXPECT_EQ(count, 81);
+    EXPECT_EQ(count, 83);
     p->Save();
     EXPECT_EQ(StoredValues(), first);
 }

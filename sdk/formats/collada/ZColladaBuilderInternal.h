@@ -111,6 +111,7 @@ private:
     void Warn(const char* what, ZVyxNode* node);
 
     // Frame, scene and nodes.
+    void FindUnitRoot();
     xmlNode* WriteAsset(xmlNode* root, std::time_t now);
     bool WriteVisualScene(xmlNode* root);
     void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
@@ -175,6 +176,10 @@ private:
     ZMessageLog& mLog;
     xmlDoc* mDoc;
     ZColladaNames mNames;
+    // The scene's "Vyx_Root" holds the export's unit as one scale on every axis: the document
+    // names that unit (centimetres per number) and writes the root without the scale.
+    const ZVyxNode* mUnitRoot = nullptr;
+    double mUnit = 1.0;
     DaeText mDocumentFolder;
     xmlNode* mLibraries[eLibraryCount] = {};
     ZStringList mMorphTargetNodes;

@@ -866,11 +866,12 @@ void ZColladaReadState::FixRoot(ZVyxNode* root)
     ZVyxNode* top = manager->CreateNode("Vyx_Root");
     if (!top) return;
     ZVyxTakeNode* take = top->GetDefaultTakeNode();
-    if (upAxis != 1)
+    // The document's own root keeps its turn when only the unit is taken into it.
+    if (upAxis != 1 || old)
     {
         if (upAxis == 2)
             r[0] -= 90.0;
-        else
+        else if (upAxis == 0)
             r[2] += 90.0;
         if (take)
         {

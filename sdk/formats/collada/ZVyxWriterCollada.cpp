@@ -263,6 +263,7 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
             pending.Add(child);
         }
 
+    FindUnitRoot();
     xmlNode* asset = WriteAsset(root, now);
     const bool built = asset && WriteVisualScene(root);
     if (built) WriteAnimations(sceneRoot);
@@ -336,10 +337,48 @@ xmlNode* ZColladaBuilder::WriteAsset(xmlNode* root, std::time_t now)
         addText(asset, "title", info->mTitle);
     }
     xmlNode* unit = DaeAddChild(asset, "unit");
-    DaeSetAttribute(unit, "name", "centimeter");
-    DaeSetAttribute(unit, "meter", "1.e-002");
+    // The names of the units a host works in, by their centimetres; any other is a "unit".
+    static const struct
+    {
+        double centimetres;
+        const char* name;
+    } kUnitNames[] = {{1.0, "centimeter"}, {0.1, "millimeter"}, {2.54, "inch"}, {30.48, "foot"},
+                      {91.44, "yard"}, {100.0, "meter"}, {100000.0, "kilometer"}, {160934.4, "mile"}};
+    const char* name = "unit";
+    for (const auto& known : kUnitNames)
+        if (std::fabs(mUnit - known.centimetres) <= 1e-6 * known.centimetres) name = known.name;
+    DaeSetAttribute(unit, "name", name);
+    // The shortest text that reads back as the same number (to_chars ignores the locale); a
+    // scale of single precision, as the export's options hold it, as such.
+    char meter[32] = "1.e-002";
+    const double metres = mUnit * 0.01;
+    if (mUnit != 1.0 && double(float(mUnit)) == mUnit)
+        *std::to_chars(meter, meter + sizeof meter - 1, float(metres)).ptr = '\0';
+    else if (mUnit != 1.0)
+        *std::to_chars(meter, meter + sizeof meter - 1, metres).ptr = '\0';
+    DaeSetAttribute(unit, "meter", meter);
     if (!DaeAddChild(asset, "up_axis", "Y_UP")) return nullptr;
     return asset;
+}
+
+void ZColladaBuilder::FindUnitRoot()
+{
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
+    for (int i = 0; i < sceneRoot->GetChildCount() && !mUnitRoot; ++i)
+    {
+        ZVyxNode* node = sceneRoot->GetChild(i);
+        if (std::strncmp(node->GetNameWithoutPrefix().Buffer(), "Vyx_Root", 8) != 0) continue;
+        const ZgeTVector s = node->GetDefaultLclScaling();
+        ZVyxTakeNode* take = node->GetCurrentTakeNode();
+        const bool keyed = take && (HasKeys(take->GetLclScalingX()) || HasKeys(take->GetLclScalingY()) ||
+                                    HasKeys(take->GetLclScalingZ()));
+        // Only a scale the unit can stand for: one positive number on every axis, not keyed.
+        if (keyed || !(s[0] > 1e-9 && s[0] < 1e9) || std::fabs(s[1] - s[0]) > 1e-9 * s[0] ||
+            std::fabs(s[2] - s[0]) > 1e-9 * s[0])
+            continue;
+        mUnitRoot = node;
+        mUnit = s[0];
+    }
 }
 
 bool ZColladaBuilder::WriteVisualScene(xmlNode* root)
@@ -448,7 +487,8 @@ void CollectNodeParts(ZVyxNode* node, const ZgeTVector& post, const ZgeTVector& 
 {
     const ZgeTVector t = node->GetDefaultLclTranslation();
     const ZgeTVector r = node->GetDefaultLclRotation();
-    const ZgeTVector s = node->GetDefaultLclScaling();
+    // The unit root's scale is the document's unit.
+    const ZgeTVector s = node == mUnitRoot ? ZgeTVector(1.0, 1.0, 1.0) : node->GetDefaultLclScaling();
     const ZgeTVector rp = node->GetRotationPivot(0);
     const ZgeTVector sp = node->GetScalingPivot(0);
     const ZgeTVector ro = node->GetRotationOffset(0);

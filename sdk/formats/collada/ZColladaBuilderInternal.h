@@ -112,6 +112,7 @@ private:
 
     // Frame, scene and nodes.
     void FindUnitRoot();
+    ZgeAffineMatrix FileWorld(ZVyxNode* node) const;
     xmlNode* WriteAsset(xmlNode* root, std::time_t now);
     bool WriteVisualScene(xmlNode* root);
     void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
@@ -180,6 +181,7 @@ private:
     // names that unit (centimetres per number) and writes the root without the scale.
     const ZVyxNode* mUnitRoot = nullptr;
     double mUnit = 1.0;
+    ZgeAffineMatrix mUnitInverse;
     DaeText mDocumentFolder;
     xmlNode* mLibraries[eLibraryCount] = {};
     ZStringList mMorphTargetNodes;

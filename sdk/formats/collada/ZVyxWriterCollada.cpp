@@ -371,14 +371,26 @@ void ZColladaBuilder::FindUnitRoot()
         const ZgeTVector s = node->GetDefaultLclScaling();
         ZVyxTakeNode* take = node->GetCurrentTakeNode();
         const bool keyed = take && (HasKeys(take->GetLclScalingX()) || HasKeys(take->GetLclScalingY()) ||
-                                    HasKeys(take->GetLclScalingZ()));
-        // Only a scale the unit can stand for: one positive number on every axis, not keyed.
+                                    HasKeys(take->GetLclScalingZ()) || HasKeys(take->GetLclTranslationX()) ||
+                                    HasKeys(take->GetLclTranslationY()) || HasKeys(take->GetLclTranslationZ()));
+        // Only a scale the unit can stand for: one positive number on every axis, not keyed, on a
+        // root at the origin without pivots, so that taking it off scales the document as a whole.
         if (keyed || !(s[0] > 1e-9 && s[0] < 1e9) || std::fabs(s[1] - s[0]) > 1e-9 * s[0] ||
-            std::fabs(s[2] - s[0]) > 1e-9 * s[0])
+            std::fabs(s[2] - s[0]) > 1e-9 * s[0] || IsNonZero(node->GetDefaultLclTranslation()) ||
+            IsNonZero(node->GetRotationPivot(0)) || IsNonZero(node->GetScalingPivot(0)) ||
+            IsNonZero(node->GetRotationOffset(0)) || IsNonZero(node->GetScalingOffset(0)))
             continue;
         mUnitRoot = node;
         mUnit = s[0];
+        mUnitInverse.SetS(ZgeTVector(1.0 / s[0], 1.0 / s[0], 1.0 / s[0]));
     }
+}
+
+// A node's world in the document's numbers: the scene's, less the unit the document names.
+ZgeAffineMatrix ZColladaBuilder::FileWorld(ZVyxNode* node) const
+{
+    ZgeAffineMatrix world = node->GetGlobalFromDefaultTake(0);
+    return mUnitRoot ? mUnitInverse * world : world;
 }
 
 bool ZColladaBuilder::WriteVisualScene(xmlNode* root)
@@ -483,12 +495,12 @@ const int kDocumentAxes[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1,
 
 // The node's translate, rotate and scale elements in document order, post the post-rotation
 // written.
-void CollectNodeParts(ZVyxNode* node, const ZgeTVector& post, const ZgeTVector& pre, DaeNodeParts& parts)
+void CollectNodeParts(ZVyxNode* node, const ZgeTVector& post, const ZgeTVector& pre, bool unitRoot, DaeNodeParts& parts)
 {
     const ZgeTVector t = node->GetDefaultLclTranslation();
     const ZgeTVector r = node->GetDefaultLclRotation();
     // The unit root's scale is the document's unit.
-    const ZgeTVector s = node == mUnitRoot ? ZgeTVector(1.0, 1.0, 1.0) : node->GetDefaultLclScaling();
+    const ZgeTVector s = unitRoot ? ZgeTVector(1.0, 1.0, 1.0) : node->GetDefaultLclScaling();
     const ZgeTVector rp = node->GetRotationPivot(0);
     const ZgeTVector sp = node->GetScalingPivot(0);
     const ZgeTVector ro = node->GetRotationOffset(0);
@@ -609,7 +621,9 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
     // The visual scene stands for the scene's root, whose own transform is not written.
     ZVyxNode* parent = node->GetParent() ? node->GetParent() : mScene->GetRootNode();
     const auto shifted = mShiftedWorlds.find(parent);
-    const ZgeAffineMatrix parentWorld = shifted != mShiftedWorlds.end() ? shifted->second : parent->GetGlobalFromDefaultTake(0);
+    const ZgeAffineMatrix parentWorld = shifted != mShiftedWorlds.end() ? shifted->second
+                                        : parent == mScene->GetRootNode() ? parent->GetGlobalFromDefaultTake(0)
+                                                                          : FileWorld(parent);
     ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     // A skinned mesh's node keeps its transform too: a skin is placed by its joints and bind
     // shape matrix, not by the node that instances it, so the node is free to stand where it stands.
@@ -636,13 +650,14 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
     if (adjusted)
         for (int c = 0; c < 3; ++c) post[c] += turn[c];
     DaeNodeParts parts;
-    CollectNodeParts(node, post, pre, parts);
+    CollectNodeParts(node, post, pre, node == mUnitRoot, parts);
 
     // The node's world in the file is its parent's there times what is written here; where its
     // own matrix cannot make it the scene's (a parent's non-uniform scale that the node's
     // inheritance does not carry as a product), the node is written as the matrix that does.
-    const ZgeAffineMatrix local = SceneLocalMatrix(node);
-    const ZgeAffineMatrix world = node->GetGlobalFromDefaultTake(0);
+    ZgeAffineMatrix local = SceneLocalMatrix(node);
+    if (node == mUnitRoot) local *= mUnitInverse;
+    const ZgeAffineMatrix world = FileWorld(node);
     ZgeAffineMatrix inverseParent, needed;
     const bool placeable = InvertAffine(parentWorld, inverseParent);
     if (placeable) needed = inverseParent * world;

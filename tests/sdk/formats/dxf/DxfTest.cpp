@@ -1,5 +1,6 @@
 // The DXF writer and reader: colour indexes both ways, the group layout of a written mesh,
 // write-then-read round trips, the public samples, a hand-laid polyface file and hostile input.
+#include "DxfPlacedBlocks.h"
 #include "ObjTestSupport.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
@@ -662,6 +663,23 @@ TEST_F(Dxf, BlockBasePointLandsOnTheInsertionPoint)
             EXPECT_NEAR(w[1], kWanted[i][k][2], 1e-9) << i << "," << k;
         }
     }
+}
+
+TEST_F(Dxf, InsertsPlaceEveryPointAtTheProductOfTheirMatrices)
+{
+    for (const dxfblocks::Case& c : dxfblocks::Cases())
+        for (int derivation : {0, 1, 2})
+            for (bool reference : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.what) + ", derivation " + std::to_string(derivation) +
+                             (reference ? ", reference node" : ""));
+                mScene->Clear();
+                ASSERT_TRUE(ReadText(c.file, derivation, true, reference)) << mStatusText;
+                std::vector<dxfblocks::Face> faces;
+                dxfblocks::WorldFaces(mScene->GetRootNode(), reference, faces);
+                EXPECT_TRUE(dxfblocks::SameFaces(faces, c.faces, 1e-9))
+                    << "read " << dxfblocks::Describe(faces) << "\nwanted " << dxfblocks::Describe(c.faces);
+            }
 }
 
 // An insert placed at (x, y, z), scaled (sx, sy, sz) and turned by angle degrees.

@@ -22,6 +22,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vyxplugins_200602
 {
@@ -194,6 +195,10 @@ struct ZDxfReadState
         blockAt;
     bool blocksIndexed = false;
     ZHookVector<DxfText> expanding; // the blocks being read, outermost first
+    // The names of the nodes made, the reference node's among them: the nodes enter the scene
+    // together, so no two may meet (a layer named as the reference node, or "A1" beside block
+    // A's second insert).
+    std::unordered_set<DxfText, DxfTextHash, std::equal_to<DxfText>, ZHookAllocator<DxfText>> names;
     std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
                        ZHookAllocator<std::pair<const DxfText, int>>>
         layers; // folded name to colour
@@ -539,6 +544,8 @@ struct ZDxfReadState
     {
         ZVyxObjectName name(cp1252 ? dxfcodepage::Cp1252ToUtf8(text).c_str() : text);
         if (rename) reader.mRenaming.Rename(name);
+        // A name made already is renamed again; each renaming counts on, so this ends.
+        while (!names.emplace(name.GetCurrentName()).second && rename) reader.mRenaming.Rename(name);
         return manager->CreateNode(name.GetCurrentName());
     }
 
@@ -1066,7 +1073,11 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     const bool reference = dxf->GetCreateReferenceNode();
     ZVyxNode* parent = mManager->CreateNode(reference ? "Vyx_Root" : "DxfHolder");
     if (!parent) return refuse("Out of memory for the file's top node");
-    if (reference) parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
+    if (reference)
+    {
+        s.names.emplace("Vyx_Root");
+        parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
+    }
     DxfGroup g;
     bool ok = false;
     bool done = false;
@@ -1115,10 +1126,14 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         mManager->DestroyNode(parent, true);
         return refuse(nullptr);
     }
-    static const char kNotPlaced[] = "The nodes read could not be placed under the scene's root";
-    if (reference) return root->AddChild(parent) ? made.Keep(true) : refuse(kNotPlaced);
-    while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
-    mManager->DestroyNode(parent, !ok);
-    return ok ? made.Keep(true) : refuse(kNotPlaced);
+    // The nodes read have distinct names; the scene says what else kept them out.
+    if (!reference)
+        while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
+    else
+        ok = root->AddChild(parent);
+    const std::string cause =
+        ok ? std::string() : std::string("The nodes read could not be placed under the scene's root: ") + root->GetLastErrorString();
+    if (!reference) mManager->DestroyNode(parent, !ok);
+    return ok ? made.Keep(true) : refuse(cause.c_str());
 }
 } // namespace vyxplugins_200602

@@ -845,6 +845,36 @@ TEST_F(Dxf, LayerNamesReadBackAsTheirNodes)
     }
 }
 
+TEST_F(Dxf, NodesReadTogetherNeverShareAName)
+{
+    // A mesh on the node named as the reader's reference node is written as its layer.
+    AddCube("Vyx_Root", false);
+    WriteScene("root.dxf");
+    for (bool reference : {true, false})
+    {
+        SCOPED_TRACE(reference);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(Read(PathOf("root.dxf"), 0, true, reference)) << mStatusText;
+        ASSERT_EQ(TopCount(), 1);
+        ZVyxNode* layer = reference ? Top(0)->GetChild(0) : Top(0);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->GetNameWithoutPrefix().Buffer(), reference ? "Vyx_Root1" : "Vyx_Root");
+        ASSERT_NE(MeshOf(layer), nullptr);
+        EXPECT_EQ(MeshOf(layer)->GetPolygonCount(), 12);
+    }
+    // Block A's second insert and a layer A1, under the reference node and without it.
+    const std::string face = Face3("A1", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    for (bool reference : {true, false})
+    {
+        mScene->Clear();
+        ASSERT_TRUE(ReadText(BlockFile(Block("A", face), Insert("A") + Insert("A") + face), 0, true, reference))
+            << mStatusText;
+        std::string tree;
+        DumpInsertTree(reference ? Top(0) : mScene->GetRootNode(), 0, tree);
+        EXPECT_EQ(tree, "A\nA1\nA11\n") << reference;
+    }
+}
+
 TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
 {
     const struct

@@ -205,6 +205,14 @@ struct ZDxfReadState
 
     ZDxfReadState(ZVyxReaderDxf& r) : reader(r), manager(r.mManager) {}
 
+    // A name or value of the file as UTF-8: decoded from the code page the file declares,
+    // Windows-1252, or kept where it is UTF-8 and read as Windows-1252 (the default of DXF)
+    // where it is not.
+    std::string Utf8(const char* text) const
+    {
+        return cp1252 ? dxfcodepage::Cp1252ToUtf8(text) : exchangenames::UndeclaredToUtf8(text);
+    }
+
     // The text grows by copying, so a file that would repeat a message many thousand times is
     // told only the first of them.
     void Message(const char* a, std::string_view b = {}, const char* c = "")
@@ -216,7 +224,7 @@ struct ZDxfReadState
             return;
         }
         reader.mMessageText += a;
-        reader.mMessageText += DxfText(b.data(), b.size()).c_str();
+        reader.mMessageText += Utf8(DxfText(b.data(), b.size()).c_str()).c_str();
         reader.mMessageText += c;
     }
 
@@ -294,7 +302,7 @@ struct ZDxfReadState
     void NotANumber(const DxfGroup& g)
     {
         Refuse("Line " + std::to_string(LineAt(g.value.data())) + ": group " + std::to_string(g.code) + " holds \"" +
-               std::string(g.value.substr(0, 40)) + "\" where a number belongs");
+               Utf8(DxfText(g.value.substr(0, 40)).c_str()) + "\" where a number belongs");
     }
 
     // A group's value as a number; one that is not a number refuses the file, with its line.
@@ -542,7 +550,7 @@ struct ZDxfReadState
 
     ZVyxNode* MakeNode(const char* text, bool rename)
     {
-        ZVyxObjectName name(cp1252 ? dxfcodepage::Cp1252ToUtf8(text).c_str() : text);
+        ZVyxObjectName name(Utf8(text).c_str());
         if (rename) reader.mRenaming.Rename(name);
         // A name made already is renamed again; each renaming counts on, so this ends.
         while (!names.emplace(name.GetCurrentName()).second && rename) reader.mRenaming.Rename(name);
@@ -946,7 +954,7 @@ struct ZDxfReadState
         expanding.pop_back();
         const bool shown = failure.empty() && record.mesh && node->ShareNodeAttribute(record.mesh);
         if (failure.empty() && record.mesh && !shown)
-            Refuse("Out of memory for insert " + std::to_string(inserts) + " of block \"" + std::string(name.c_str()) +
+            Refuse("Out of memory for insert " + std::to_string(inserts) + " of block \"" + Utf8(name.c_str()) +
                    "\"");
         if (!failure.empty() || (!shown && !record.inserted))
         {

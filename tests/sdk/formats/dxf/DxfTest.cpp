@@ -884,9 +884,12 @@ TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
         const char* node;
     } kRows[] = {{"ANSI_1252", "Caf\xE9\x80", "Caf\xC3\xA9\xE2\x82\xAC"},
                  {"ansi_1252", "\x8A\x9F", "\xC5\xA0\xC5\xB8"},
-                 // Files without it, ours of before among them, keep their bytes.
+                 // Files without it, ours of before among them, keep names that are UTF-8; others
+                 // are read in the default code page, Windows-1252.
                  {nullptr, "Caf\xC3\xA9", "Caf\xC3\xA9"},
-                 {"ANSI_1251", "Caf\xC3\xA9", "Caf\xC3\xA9"}};
+                 {"ANSI_1251", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+                 {nullptr, "Caf\xE9\x80", "Caf\xC3\xA9\xE2\x82\xAC"},
+                 {"ANSI_1251", "\xC0\xFF", "\xC3\x80\xC3\xBF"}};
     for (const auto& row : kRows)
     {
         mScene->Clear();
@@ -899,6 +902,13 @@ TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
         ASSERT_EQ(TopCount(), 1);
         EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), row.node);
     }
+    // Block names too, in the nodes and in the messages.
+    mScene->Clear();
+    const std::string face = Face3("0", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    ASSERT_TRUE(ReadText(BlockFile(Block("B\xE9", face + Insert("B\xE9")), Insert("B\xE9")), 1));
+    ASSERT_EQ(TopCount(), 1);
+    EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "B\xC3\xA9");
+    EXPECT_EQ(mMessages, "Block \"B\xC3\xA9\" inserts itself: insert skipped\n");
 }
 
 TEST_F(Dxf, AValueThatIsNoNumberRefusesTheFileWithItsLine)

@@ -398,6 +398,28 @@ TEST_F(ObjWriterSet, ALateFailurePutsBackWhatWasNamed)
     EXPECT_EQ(hidden, "");
 }
 
+// Another process takes the texture's name between the write and the close, and the OBJ's own
+// rename then fails: the save takes back what it named, and leaves the other's file.
+TEST_F(ObjWriterSet, ATextureNameTakenMeanwhileSurvivesAFailedSave)
+{
+    WriteFileSet(PathOf("out"), kOldSet);
+    ZVyxWriterObj writer(mManager);
+    ZStreamOptionsObj options;
+    ASSERT_TRUE(writer.FileCreate(PathOf("out/scene.obj").c_str()));
+    ASSERT_TRUE(writer.Write(mScene, &options));
+    Spill(PathOf("out/skin.png"), "another's");
+    vyxplatform::SetAtomicRenameFunction([](const char* from, const char* to) {
+        const size_t n = std::strlen(to);
+        return n > 4 && std::strcmp(to + n - 4, ".obj") == 0 ? -1 : std::rename(from, to);
+    });
+    EXPECT_FALSE(writer.FileClose());
+    vyxplatform::SetAtomicRenameFunction(nullptr);
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
+    FileSet wanted = kOldSet;
+    wanted["skin.png"] = "another's";
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), wanted);
+}
+
 // The texture's copy was staged whole, but its final link fails (its hidden temporary is gone):
 // the save fails and names nothing.
 TEST_F(ObjWriterSet, ATextureThatCannotTakeItsNameFailsTheSave)

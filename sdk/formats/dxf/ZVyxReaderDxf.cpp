@@ -1139,8 +1139,8 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
     else
         ok = root->AddChild(parent);
-    const std::string cause =
-        ok ? std::string() : std::string("The nodes read could not be placed under the scene's root: ") + root->GetLastErrorString();
+    std::string cause = "The nodes read could not be placed under the scene's root";
+    if (!ok && root->GetLastErrorString() && *root->GetLastErrorString()) cause = cause + ": " + root->GetLastErrorString();
     if (!reference) mManager->DestroyNode(parent, !ok);
     return ok ? made.Keep(true) : refuse(cause.c_str());
 }

@@ -43,7 +43,12 @@ struct Format
     int most = 1 << 30;
 };
 
-inline void Growth(benchmark::State& state, const Format& format)
+// bestOf > 1: a read under a second is timed again, on fresh pages, up to bestOf times in all
+// while the reads took less than a second, and the best is taken, as a floor beside it is (a
+// single short read is at the mercy of the machine's load of the moment; a long one averages it).
+// afterEach runs after each read, untimed.
+inline void Growth(benchmark::State& state, const Format& format, int bestOf = 1,
+                   const std::function<void()>& afterEach = {})
 {
     const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
     const std::string path = benchtemp::Path(std::string("growth.") + format.extension);
@@ -54,18 +59,26 @@ inline void Growth(benchmark::State& state, const Format& format)
     bool refused = false;
     for (auto _ : state)
     {
-        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-        ZVyxScene* scene = manager->CreateScene();
-        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+        double best = 0.0, spent = 0.0;
+        for (int run = 0; run < bestOf && (run == 0 || spent < 1.0); ++run)
         {
-            PeakHooks hooks;
-            refused = !format.read(manager, scene, path);
-            peak = PeakHooks::sPeak;
+            if (run > 0) malloc_trim(0);
+            ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+            ZVyxScene* scene = manager->CreateScene();
+            const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+            {
+                PeakHooks hooks;
+                refused = !format.read(manager, scene, path);
+                peak = PeakHooks::sPeak;
+            }
+            const double one = benchlimit::SecondsSince(start);
+            spent += one;
+            if (run == 0 || one < best) best = one;
+            manager->Destroy();
+            if (afterEach) afterEach();
         }
-        const double one = benchlimit::SecondsSince(start);
-        state.SetIterationTime(one);
-        seconds += one;
-        manager->Destroy();
+        state.SetIterationTime(best);
+        seconds += best;
     }
     std::remove(path.c_str());
     const double each = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
@@ -107,8 +120,8 @@ inline void WarmRead(const Format& format)
 // floor no reader can pass.
 using FloorMaker = void (*)(ZVyxSdkManager*, ZVyxScene*, int n);
 
-// The read's growth as Growth measures it, and beside it the floor timed in the same run, its best
-// of three: the time limit is the format's own or, where the scene model alone comes near it,
+// The read's growth as Growth measures it (a short read the best of three), and beside it the
+// floor timed in the same run, its best of three, a floor run after each read: the time limit is the format's own or, where the scene model alone comes near it,
 // factor times the floor. On these machines a fresh page costs some microseconds to touch, a
 // node and its mesh a page or more: read and floor each start on fresh pages (malloc_trim), and
 // the first use of reader and SDK in the process is paid before either.
@@ -120,12 +133,12 @@ inline void GrowthBesideFloor(benchmark::State& state, const Format& format, Flo
         floor(manager, manager->CreateScene(), 16);
         manager->Destroy();
     }
-    malloc_trim(0);
-    Growth(state, format);
     const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
     double best = 0.0;
     int64_t floorPeak = 0;
-    for (int run = 0; run < 3; ++run)
+    int run = 0;
+    // A floor run after each read, so that both see the machine's load of the same moments.
+    const auto floorRun = [&]
     {
         malloc_trim(0);
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
@@ -137,9 +150,13 @@ inline void GrowthBesideFloor(benchmark::State& state, const Format& format, Flo
             floorPeak = PeakHooks::sPeak;
         }
         const double seconds = benchlimit::SecondsSince(start);
-        if (run == 0 || seconds < best) best = seconds;
+        if (run++ == 0 || seconds < best) best = seconds;
         manager->Destroy();
-    }
+        malloc_trim(0);
+    };
+    malloc_trim(0);
+    Growth(state, format, 3, floorRun);
+    while (run < 3) floorRun();
     const double floorNs = n > 0 ? best * 1e9 / n : 0.0;
     const double limit = format.limitNsPerElement > factor * floorNs ? format.limitNsPerElement : factor * floorNs;
     state.counters["floor_ns_per_element"] = floorNs;

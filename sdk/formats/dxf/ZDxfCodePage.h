@@ -1,8 +1,9 @@
 #pragma once
 // Names in a DXF file of the R12 kind are bytes of the code page its header declares: the writer
 // declares Windows-1252 and writes names in it, the reader turns names of such a file back into
-// UTF-8. Node names are UTF-8.
-#include "sdk/base/ZUtf8.h"
+// UTF-8, and reads names of other files as UTF-8 where they are, else as Windows-1252 (the
+// default code page of DXF). Node names are UTF-8.
+#include "sdk/formats/exchange/ZExchangeNames.h"
 
 #include <string>
 #include <string_view>
@@ -14,25 +15,8 @@ namespace dxfcodepage
 // The header value the writer declares and the reader decodes.
 constexpr const char* kCodePageName = "ANSI_1252";
 
-// The characters of 0x80 to 0x9F; the five bytes the code page leaves undefined stand for
-// the control characters of the same numbers.
-constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Windows-1252 bytes as UTF-8.
-inline std::string Cp1252ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes)
-    {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        vyxplugins_200602_ZBaselib::AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b));
-    }
-    return out;
-}
+using exchangenames::Cp1252ToUtf8;
+using exchangenames::kCp1252High;
 
 // UTF-8 text in Windows-1252; a character it cannot hold, or a byte that is not UTF-8, becomes
 // `replacement`.
@@ -64,7 +48,7 @@ inline std::string Utf8ToCp1252(std::string_view text, char replacement)
             byte = static_cast<int>(c);
         else
             for (int k = 0; k < 32; ++k)
-                if (kHigh[k] == c && !(c >= 0x80 && c < 0xA0)) byte = 0x80 + k;
+                if (kCp1252High[k] == c && !(c >= 0x80 && c < 0xA0)) byte = 0x80 + k;
         out += byte >= 0 ? static_cast<char>(byte) : replacement;
     }
     return out;

@@ -1,6 +1,7 @@
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/base/ZgeEuler.h"
 #include "sdk/formats/dxf/ZDxfCodePage.h"
 #include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -21,6 +22,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vyxplugins_200602
 {
@@ -193,11 +195,23 @@ struct ZDxfReadState
         blockAt;
     bool blocksIndexed = false;
     ZHookVector<DxfText> expanding; // the blocks being read, outermost first
+    // The names of the nodes made, the reference node's among them: the nodes enter the scene
+    // together, so no two may meet (a layer named as the reference node, or "A1" beside block
+    // A's second insert).
+    std::unordered_set<DxfText, DxfTextHash, std::equal_to<DxfText>, ZHookAllocator<DxfText>> names;
     std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
                        ZHookAllocator<std::pair<const DxfText, int>>>
         layers; // folded name to colour
 
     ZDxfReadState(ZVyxReaderDxf& r) : reader(r), manager(r.mManager) {}
+
+    // A name or value of the file as UTF-8: decoded from the code page the file declares,
+    // Windows-1252, or kept where it is UTF-8 and read as Windows-1252 (the default of DXF)
+    // where it is not.
+    std::string Utf8(const char* text) const
+    {
+        return cp1252 ? dxfcodepage::Cp1252ToUtf8(text) : exchangenames::UndeclaredToUtf8(text);
+    }
 
     // The text grows by copying, so a file that would repeat a message many thousand times is
     // told only the first of them.
@@ -210,7 +224,7 @@ struct ZDxfReadState
             return;
         }
         reader.mMessageText += a;
-        reader.mMessageText += DxfText(b.data(), b.size()).c_str();
+        reader.mMessageText += Utf8(DxfText(b.data(), b.size()).c_str()).c_str();
         reader.mMessageText += c;
     }
 
@@ -288,7 +302,7 @@ struct ZDxfReadState
     void NotANumber(const DxfGroup& g)
     {
         Refuse("Line " + std::to_string(LineAt(g.value.data())) + ": group " + std::to_string(g.code) + " holds \"" +
-               std::string(g.value.substr(0, 40)) + "\" where a number belongs");
+               Utf8(DxfText(g.value.substr(0, 40)).c_str()) + "\" where a number belongs");
     }
 
     // A group's value as a number; one that is not a number refuses the file, with its line.
@@ -536,8 +550,10 @@ struct ZDxfReadState
 
     ZVyxNode* MakeNode(const char* text, bool rename)
     {
-        ZVyxObjectName name(cp1252 ? dxfcodepage::Cp1252ToUtf8(text).c_str() : text);
+        ZVyxObjectName name(Utf8(text).c_str());
         if (rename) reader.mRenaming.Rename(name);
+        // A name made already is renamed again; each renaming counts on, so this ends.
+        while (!names.emplace(name.GetCurrentName()).second && rename) reader.mRenaming.Rename(name);
         return manager->CreateNode(name.GetCurrentName());
     }
 
@@ -659,12 +675,17 @@ struct ZDxfReadState
         double t[3] = {0, 0, 0};
         double s[3] = {1, 1, 1};
         double angle = 0;
+        // The axes of the insert's own coordinate system in the file's, one a row, when its
+        // extrusion is not +Z.
+        bool extruded = false;
+        double axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     };
-    // An insert as the file gives it: its block, insertion point, scales and angle.
+    // An insert as the file gives it: its block, insertion point, scales, angle and extrusion.
     struct InsertFields
     {
         DxfText name;
         double point[3] = {0, 0, 0};
+        double extrusion[3] = {0, 0, 1};
         Transform transform;
     };
     // What the first insert of a block read of it. Its content is the same for every insert
@@ -684,11 +705,45 @@ struct ZDxfReadState
                        ZHookAllocator<std::pair<const DxfText, BlockRecord>>>
         records;
 
-    void Place(ZVyxNode* node, const Transform& transform)
+    // An insert's node below parent (placed already): scaled, turned and moved as the insert
+    // says, in the scene's axes (the file's x, z, -y). A block reference is a matrix and nested
+    // ones compose: below a scale that differs between axes (mirrored, stretched), however far
+    // up, the node inherits its parent's whole matrix, so that a turned insert lands where the
+    // product of their matrices puts it. Elsewhere the default inheritance gives that product
+    // already, and spares the node the memory of another.
+    void Place(ZVyxNode* node, ZVyxNode* parent, const Transform& transform)
     {
+        int inherit = eINHERIT_RrSs;
+        parent->GetTransformInheritType(inherit);
+        const ZgeTVector above = parent->GetDefaultLclScaling();
+        if (inherit == eINHERIT_RSrs || above[0] != above[1] || above[1] != above[2])
+            node->SetTransformInheritType(eINHERIT_RSrs);
         if (transform.s[0] != 1.0 || transform.s[1] != 1.0 || transform.s[2] != 1.0)
             node->SetDefaultLclScaling(ZgeTVector(transform.s[0], transform.s[2], transform.s[1], 1.0));
-        if (transform.angle != 0.0) node->SetDefaultLclRotation(ZgeTVector(0.0, transform.angle, 0.0, 1.0));
+        if (transform.extruded)
+        {
+            // The turn about the insert's own z, then its axes: rows of Rz·A in the file's axes,
+            // taken to the scene's.
+            const double radians = transform.angle * (3.14159265358979323846 / 180.0);
+            const double c = std::cos(radians), sn = std::sin(radians);
+            const double turn[3][3] = {{c, sn, 0.0}, {-sn, c, 0.0}, {0.0, 0.0, 1.0}};
+            static const int kFrom[3] = {0, 2, 1};
+            static const double kSign[3] = {1.0, 1.0, -1.0};
+            double m[16] = {};
+            m[15] = 1.0;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                {
+                    double v = 0.0;
+                    for (int k = 0; k < 3; ++k) v += turn[kFrom[a]][k] * transform.axes[k][kFrom[b]];
+                    m[4 * a + b] = kSign[a] * kSign[b] * v;
+                }
+            double angles[3];
+            vyxplugins_200602_ZBaselib::ZgeMatrixToEuler(angles, m);
+            node->SetDefaultLclRotation(ZgeTVector(angles[0], angles[1], angles[2], 1.0));
+        }
+        else if (transform.angle != 0.0)
+            node->SetDefaultLclRotation(ZgeTVector(0.0, transform.angle, 0.0, 1.0));
         if (transform.t[0] != 0.0 || transform.t[1] != 0.0 || transform.t[2] != 0.0)
             node->SetDefaultLclTranslation(ZgeTVector(transform.t[0], transform.t[2], -transform.t[1], 1.0));
     }
@@ -699,6 +754,8 @@ struct ZDxfReadState
     {
         ZVyxNode* node = MakeNode(name, rename);
         if (!node) return false;
+        // Placed before its inserts, which look at it.
+        if (!topLevel) Place(node, parent, transform);
         DxfLists lists;
         bool geometry = false, inserted = false, ended = false;
         DxfGroup g;
@@ -735,7 +792,6 @@ struct ZDxfReadState
             manager->DestroyNode(node, true);
             return ended;
         }
-        Place(node, transform);
         parent->AddChild(node);
         return ended;
     }
@@ -790,6 +846,7 @@ struct ZDxfReadState
                 case 10: case 20: case 30: insert.point[f.code / 10 - 1] = Real(f); break;
                 case 41: case 42: case 43: insert.transform.s[f.code - 41] = Real(f); break;
                 case 50: insert.transform.angle = Real(f); break;
+                case 210: case 220: case 230: insert.extrusion[f.code / 10 - 21] = Real(f); break;
                 default: break;
                 }
             }))
@@ -814,7 +871,45 @@ struct ZDxfReadState
         transform.t[0] = insert.point[0] - (c * b[0] - sn * b[1]);
         transform.t[1] = insert.point[1] - (sn * b[0] + c * b[1]);
         transform.t[2] = insert.point[2] - b[2];
+        if (ExtrusionAxes(insert.extrusion, transform.axes))
+        {
+            // The insertion point is in the insert's own coordinate system.
+            transform.extruded = true;
+            const double t[3] = {transform.t[0], transform.t[1], transform.t[2]};
+            for (int j = 0; j < 3; ++j)
+                transform.t[j] = t[0] * transform.axes[0][j] + t[1] * transform.axes[1][j] + t[2] * transform.axes[2][j];
+        }
         return transform;
+    }
+
+    // The axes (rows x, y, z) of the coordinate system of an extrusion, by the arbitrary-axis
+    // rule of DXF; false for +Z, and for a direction that is none (zero, not finite), which
+    // leave the file's axes.
+    static bool ExtrusionAxes(const double* n, double (&axes)[3][3])
+    {
+        const auto normalized = [](double* v) {
+            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            for (int k = 0; k < 3; ++k) v[k] /= length;
+        };
+        const auto cross = [](const double* a, const double* b, double* out) {
+            out[0] = a[1] * b[2] - a[2] * b[1];
+            out[1] = a[2] * b[0] - a[0] * b[2];
+            out[2] = a[0] * b[1] - a[1] * b[0];
+        };
+        const double largest = std::max({std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])});
+        if (!(largest > 0.0 && std::isfinite(largest))) return false;
+        double z[3] = {n[0] / largest, n[1] / largest, n[2] / largest};
+        if (z[0] == 0.0 && z[1] == 0.0 && z[2] > 0.0) return false;
+        normalized(z);
+        const bool nearPole = std::fabs(z[0]) < 1.0 / 64.0 && std::fabs(z[1]) < 1.0 / 64.0;
+        const double world[3] = {0.0, nearPole ? 1.0 : 0.0, nearPole ? 0.0 : 1.0};
+        double x[3], y[3];
+        cross(world, z, x);
+        normalized(x);
+        cross(z, x, y);
+        normalized(y);
+        for (int k = 0; k < 3; ++k) axes[0][k] = x[k], axes[1][k] = y[k], axes[2][k] = z[k];
+        return true;
     }
 
     // A block's node below parent: read from its text at its first insert, made again from its
@@ -852,20 +947,20 @@ struct ZDxfReadState
         const Transform transform = Placed(insert, record.base);
         ZVyxNode* node = MakeNode(name.c_str(), true);
         if (!node) return true; // as a read block's node that could not be made
+        Place(node, parent, transform);
         expanding.push_back(name);
         for (size_t i = 0; i < record.inserts.size() && failure.empty(); ++i)
             if (!Insert(node, record.inserts[i])) break;
         expanding.pop_back();
         const bool shown = failure.empty() && record.mesh && node->ShareNodeAttribute(record.mesh);
         if (failure.empty() && record.mesh && !shown)
-            Refuse("Out of memory for insert " + std::to_string(inserts) + " of block \"" + std::string(name.c_str()) +
+            Refuse("Out of memory for insert " + std::to_string(inserts) + " of block \"" + Utf8(name.c_str()) +
                    "\"");
         if (!failure.empty() || (!shown && !record.inserted))
         {
             manager->DestroyNode(node, true);
             return failure.empty();
         }
-        Place(node, transform);
         parent->AddChild(node);
         return true;
     }
@@ -986,7 +1081,11 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
     const bool reference = dxf->GetCreateReferenceNode();
     ZVyxNode* parent = mManager->CreateNode(reference ? "Vyx_Root" : "DxfHolder");
     if (!parent) return refuse("Out of memory for the file's top node");
-    if (reference) parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
+    if (reference)
+    {
+        s.names.emplace("Vyx_Root");
+        parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
+    }
     DxfGroup g;
     bool ok = false;
     bool done = false;
@@ -1035,10 +1134,14 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         mManager->DestroyNode(parent, true);
         return refuse(nullptr);
     }
-    static const char kNotPlaced[] = "The nodes read could not be placed under the scene's root";
-    if (reference) return root->AddChild(parent) ? made.Keep(true) : refuse(kNotPlaced);
-    while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
-    mManager->DestroyNode(parent, !ok);
-    return ok ? made.Keep(true) : refuse(kNotPlaced);
+    // The nodes read have distinct names; the scene says what else kept them out.
+    if (!reference)
+        while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
+    else
+        ok = root->AddChild(parent);
+    std::string cause = "The nodes read could not be placed under the scene's root";
+    if (!ok && root->GetLastErrorString() && *root->GetLastErrorString()) cause = cause + ": " + root->GetLastErrorString();
+    if (!reference) mManager->DestroyNode(parent, !ok);
+    return ok ? made.Keep(true) : refuse(cause.c_str());
 }
 } // namespace vyxplugins_200602

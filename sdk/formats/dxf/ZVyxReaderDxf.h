@@ -1,8 +1,9 @@
 #pragma once
 // The DXF reader: polyface-mesh POLYLINEs and 3DFACEs become meshes, gathered into one node
 // per layer, per entity or for the whole ENTITIES section; block INSERTs become nodes with the
-// insert's transform, the block's base point on the insertion point, the inserts of one block
-// sharing its mesh; colour indexes become materials; names of a file declaring Windows-1252
+// insert's transform (its extrusion's coordinate system included; nested inserts compose as
+// the product of their matrices), the block's base point on the insertion point, the inserts of
+// one block sharing its mesh; 3DFACE corners and polyface vertices are world points; colour indexes become materials; names of a file declaring Windows-1252
 // become UTF-8. Corner numbers are checked
 // against the mesh's points, block inserts against cycles, a nesting bound and what they make,
 // and a value that is not a number where one belongs refuses the file with its line.

@@ -3,6 +3,8 @@
 #include "sdk/object/ZStream.h"
 #include "sdk/scene/ZVyxScene.h"
 
+#include <sys/stat.h>
+
 namespace vyxplugins_200602
 {
 ZExchangeFileReader::~ZExchangeFileReader()
@@ -46,8 +48,19 @@ ZVyxNode* ZExchangeFileReader::StartRead(ZVyxScene* scene, ZStreamOptions* optio
     }
     ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
     if (!root)
+    {
         mStatus.SetErrorCodeWithText(eUnidentifiedError,
                                      "No scene to read into: the scene given is null or has no root node");
+        return nullptr;
+    }
+    // An empty file holds no scene: refused, as the other formats refuse one, rather than read
+    // as a scene of nothing.
+    struct stat info;
+    if (fstat(fileno(mFile), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+    {
+        mStatus.SetErrorCodeWithText(eFileCorrupted, "The file is empty");
+        return nullptr;
+    }
     return root;
 }
 } // namespace vyxplugins_200602

@@ -19,8 +19,8 @@ public:
     bool IsFileOpen() override { return mFile != nullptr; }
 
 protected:
-    // The scene's root node when the file is open, the options are of the class and the scene
-    // has a root; else null with the reason in the status.
+    // The scene's root node when the file is open and not empty, the options are of the class
+    // and the scene has a root; else null with the reason in the status.
     ZVyxNode* StartRead(ZVyxScene* scene, ZStreamOptions* options, int optionsClassId);
 
     FILE* mFile = nullptr;

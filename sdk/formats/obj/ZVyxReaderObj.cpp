@@ -3,6 +3,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/exchange/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeNames.h"
 #include "sdk/scene/ZVyxReadGuard.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -612,7 +613,8 @@ bool ZObjReadPass::Fail(const char* what)
 // Reads the material record of name, or makes a material of default values.
 ObjMaterialRef ZObjReadPass::ReadMaterial(const ObjText& name, bool& found)
 {
-    ObjMaterialRef ref{r.mManager->CreateMaterial(name.c_str()), nullptr};
+    const std::string shown = exchangenames::UndeclaredToUtf8(name.c_str());
+    ObjMaterialRef ref{r.mManager->CreateMaterial(shown.c_str()), nullptr};
     found = false;
     auto it = s.recordIndex.find(name);
     if (it == s.recordIndex.end() || !ref.material) return ref;
@@ -665,7 +667,7 @@ ObjMaterialRef ZObjReadPass::ReadMaterial(const ObjText& name, bool& found)
         else if (key == "map_Kd")
         {
             while (*args && IsBlank(*args)) ++args;
-            if (!ref.texture) ref.texture = r.mManager->CreateTexture(name.c_str());
+            if (!ref.texture) ref.texture = r.mManager->CreateTexture(shown.c_str());
             if (ref.texture) ref.texture->SetFileName(args);
         }
     }
@@ -762,7 +764,7 @@ bool ZObjReadPass::ReadStatements()
         else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {
             // Each unknown keyword is reported once.
-            Note({"Object not supported : ", ObjText(keyword).c_str(), "\n"});
+            Note({"Object not supported : ", exchangenames::UndeclaredToUtf8(ObjText(keyword).c_str()).c_str(), "\n"});
         }
     }
 }
@@ -865,7 +867,8 @@ bool ZObjReadPass::Face()
 
 bool ZObjReadPass::Group()
 {
-    currentName = rest;
+    // OBJ declares no encoding: a name that is not UTF-8 is read as Windows-1252.
+    currentName = exchangenames::UndeclaredToUtf8(rest).c_str();
     for (char& ch : currentName)
         if (IsBlank(ch)) ch = '_';
     if (currentName.empty()) currentName = "default";
@@ -898,7 +901,7 @@ bool ZObjReadPass::UseMaterial()
         const ObjMaterialRef ref = ReadMaterial(name, found);
         if (!found)
         {
-            Note({"Unable to read material \"", name.c_str(), "\" in .mtl file\n"});
+            Note({"Unable to read material \"", exchangenames::UndeclaredToUtf8(name.c_str()).c_str(), "\" in .mtl file\n"});
         }
         if (ref.texture) s.textureFound = true;
         s.materials.push_back(ref);
@@ -1038,7 +1041,7 @@ bool ZObjReadPass::BuildScene(bool referenceNode)
     {
         ZString name = ExtractFileName(r.mPath, false);
         name += "_root";
-        ZVyxNode* reference = r.mManager->CreateNode(name);
+        ZVyxNode* reference = r.mManager->CreateNode(exchangenames::UndeclaredToUtf8(name.Buffer()).c_str());
         if (!reference) return Fail("out of memory");
         root->AddChild(reference);
         parent = reference;

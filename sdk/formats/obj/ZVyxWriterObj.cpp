@@ -56,6 +56,29 @@ ZVyxLayerElement* TextureElement(ZVyxMesh* mesh)
     return layer ? layer->GetTextures() : nullptr;
 }
 
+// The normals of a mesh that holds them other than one per control point: by corner, by polygon,
+// one for all, or through an index array; null for normals by control point or none.
+const ZVyxLayerElementNormal* NormalsNotByPoint(ZVyxMesh* mesh)
+{
+    ZVyxLayer* layer = mesh->GetLayer(0);
+    const ZVyxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+    if (!normals || normals->GetDirectArray().GetCount() == 0) return nullptr;
+    const EMappingMode mode = normals->GetMappingMode();
+    return normals->UsesIndexArray() || mode == eBY_POLYGON_VERTEX || mode == eBY_POLYGON || mode == eALL_SAME
+               ? normals
+               : nullptr;
+}
+
+// The entry of normals's direct array a corner (its polygon, control point and number among all
+// corners) uses; -1 for none.
+int CornerNormal(const ZVyxLayerElementNormal* normals, int polygon, int point, int corner)
+{
+    const EMappingMode mode = normals->GetMappingMode();
+    int at = mode == eBY_POLYGON_VERTEX ? corner : mode == eBY_POLYGON ? polygon : mode == eALL_SAME ? 0 : point;
+    if (normals->UsesIndexArray()) at = IndexAt(normals, at);
+    return at >= 0 && at < normals->GetDirectArray().GetCount() ? at : -1;
+}
+
 // Where the mesh's points lie in the world: the node's global matrix after its geometric offset,
 // which moves the geometry alone, not the children. OBJ has no hierarchy to carry either.
 ZgeAffineMatrix ObjMeshToWorld(ZVyxNode* node)
@@ -385,7 +408,8 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
     ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
     ZDynamicArrayTemplate<ZgeTVector>& normals = geometry.GetNormals();
     const int n = points.GetCount();
-    const bool hasNormals = normals.GetCount() == n && n > 0;
+    const ZVyxLayerElementNormal* cornerNormals = NormalsNotByPoint(mesh);
+    const bool hasNormals = !cornerNormals && normals.GetCount() == n && n > 0;
 
     for (int j = 0; j < n; ++j)
     {
@@ -417,6 +441,18 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
         }
         mNormalCounter += n;
     }
+    else if (cornerNormals)
+    {
+        // As the mesh holds them (links and shapes do not bend these); each corner names its own.
+        const ZDynamicArrayTemplate<ZgeTVector>& held = cornerNormals->GetDirectArray();
+        for (int j = 0; j < held.GetCount(); ++j)
+        {
+            ZgeTVector q = nm.TransformPoint(held[j]);
+            q.Normalize();
+            PutTriple(f, "vn ", q[0], q[1], q[2]);
+        }
+        mNormalCounter += held.GetCount();
+    }
 
     const bool hasAny = materialCount > 0 || textureCount > 0;
     const bool allSame = !(materialCount > 0 && materialMode != eALL_SAME) && !(textureCount > 0 && textureMode != eALL_SAME);
@@ -432,6 +468,9 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
     ZVyxMaterial* currentMaterial = nullptr;
     ZVyxTexture* currentTexture = nullptr;
     int running = 0;
+    int corner = 0; // the first corner of polygon p among all
+    int normalOf[4];
+    ZHookVector<int> normalOfMany;
     for (int p = 0; p < polygons; ++p)
     {
         const int size = mesh->GetPolygonSize(p);
@@ -467,13 +506,23 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
                                                   : mesh->GetTextureUVIndex(p, i);
             withUV = t >= 0 && t < written;
         }
+        // Likewise normals held by corner: a face names them when every corner has one.
+        if (size > 4) normalOfMany.resize(static_cast<size_t>(size));
+        int* normalAt = size > 4 ? normalOfMany.data() : normalOf;
+        bool withNormals = hasNormals;
+        if (cornerNormals)
+        {
+            withNormals = true;
+            for (int i = 0; withNormals && i < size; ++i)
+                withNormals = (normalAt[i] = CornerNormal(cornerNormals, p, mesh->GetPolygonVertex(p, i), corner + i)) >= 0;
+        }
         PutText(f, "f");
         for (int i = 0; i < size; ++i)
         {
             const int v = mesh->GetPolygonVertex(p, i);
             PutText(f, " ");
             PutInt(f, static_cast<long long>(v) + vbase);
-            if (hasNormals || withUV) PutText(f, "/");
+            if (withNormals || withUV) PutText(f, "/");
             if (withUV)
             {
                 const int t = cornerNumbering ? running + i
@@ -481,14 +530,15 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
                                                       : mesh->GetTextureUVIndex(p, i);
                 PutInt(f, static_cast<long long>(t) + tbase);
             }
-            if (hasNormals)
+            if (withNormals)
             {
                 PutText(f, "/");
-                PutInt(f, static_cast<long long>(v) + nbase);
+                PutInt(f, static_cast<long long>(cornerNormals ? normalAt[i] : v) + nbase);
             }
         }
         PutText(f, "\n");
         if (cornerNumbering) running += size;
+        corner += size;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The OBJ writer: every mesh node (NURBS and patches triangulated) as a group of global vertices,
-// texture coordinates, normals and faces, with an MTL material library beside the file when
+// texture coordinates, normals (as the mesh holds them: by point, corner or polygon) and faces, with an MTL material library beside the file when
 // any geometry carries materials or textures. Every file of a save is written under a temporary
 // and takes its name only in FileClose, once all were written and synced: texture copies first,
 // then the MTL, then the OBJ; a failure after some took their names puts the old ones back. A

@@ -104,8 +104,8 @@ TEST_F(DxfHostileSizes, EachIsReadOrRefusedInMemoryBoundedByTheFile)
     }
 }
 
-// Block B: a polyface strip of n points and n - 2 triangles.
-std::string DxfStripBlock(int n)
+// Block B (or name): a polyface strip of n points and n - 2 triangles.
+std::string DxfStripBlock(int n, const std::string& name = "B")
 {
     std::string polyface = "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n";
     for (int i = 0; i < n; ++i)
@@ -113,7 +113,7 @@ std::string DxfStripBlock(int n)
     for (int i = 1; i + 2 <= n; ++i)
         polyface += "0\nVERTEX\n70\n128\n71\n" + std::to_string(i) + "\n72\n" + std::to_string(i + 1) + "\n73\n" +
                     std::to_string(i + 2) + "\n";
-    return DxfBlock("B", polyface + "0\nSEQEND\n");
+    return DxfBlock(name, polyface + "0\nSEQEND\n");
 }
 
 // The read of one file: whether it was read, and the bytes it allocated.
@@ -128,6 +128,26 @@ bool DxfHostileRead(ZVyxScene* scene, const std::string& path, ZVyxReaderDxf& re
     allocated = 0;
     for (size_t n : CountingHooks::sSizes) allocated += n;
     return read;
+}
+
+TEST_F(DxfHostileSizes, BlockInsertsAreBoundedByTheFileAtOneFor32Bytes)
+{
+    // The benchmark's doubling blocks, B0 to B16 each inserting the next twice, down to B17, a
+    // strip of 1,000 points (2^17 inserts of it asked for): its 71,495 bytes make 2,234 nodes.
+    const std::string doubling = DoublingBlocks(18);
+    const std::string text =
+        DxfFile(doubling.substr(0, doubling.rfind("0\nBLOCK\n")) + DxfStripBlock(1000, "B17"), DxfInsert("B0"));
+    ASSERT_EQ(text.size(), 71495u);
+    static_assert(ZVyxReaderDxf::kMinInserts * 32 < 71495 && 71495 < ZVyxReaderDxf::kMaxInserts * 32,
+                  "the file's size sets its bound");
+    Spill(PathOf("doubling.dxf"), text);
+    ZVyxReaderDxf reader(mManager);
+    size_t allocated = 0;
+    ASSERT_TRUE(DxfHostileRead(mScene, PathOf("doubling.dxf"), reader, allocated)) << reader.GetStatusText();
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true), 71495 / 32);
+    ZString messages;
+    reader.GetMessageText(messages);
+    EXPECT_NE(std::string(messages.Buffer()).find("inserted too often: insert skipped"), std::string::npos);
 }
 
 TEST_F(DxfHostileSizes, InsertsOfALargeBlockShareItsMeshAndCountItOnce)

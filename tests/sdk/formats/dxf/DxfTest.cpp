@@ -1,5 +1,6 @@
 // The DXF writer and reader: colour indexes both ways, the group layout of a written mesh,
 // write-then-read round trips, the public samples, a hand-laid polyface file and hostile input.
+#include "DxfPlacedBlocks.h"
 #include "ObjTestSupport.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
@@ -664,6 +665,23 @@ TEST_F(Dxf, BlockBasePointLandsOnTheInsertionPoint)
     }
 }
 
+TEST_F(Dxf, InsertsPlaceEveryPointAtTheProductOfTheirMatrices)
+{
+    for (const dxfblocks::Case& c : dxfblocks::Cases())
+        for (int derivation : {0, 1, 2})
+            for (bool reference : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.what) + ", derivation " + std::to_string(derivation) +
+                             (reference ? ", reference node" : ""));
+                mScene->Clear();
+                ASSERT_TRUE(ReadText(c.file, derivation, true, reference)) << mStatusText;
+                std::vector<dxfblocks::Face> faces;
+                dxfblocks::WorldFaces(mScene->GetRootNode(), reference, faces);
+                EXPECT_TRUE(dxfblocks::SameFaces(faces, c.faces, 1e-9))
+                    << "read " << dxfblocks::Describe(faces) << "\nwanted " << dxfblocks::Describe(c.faces);
+            }
+}
+
 // An insert placed at (x, y, z), scaled (sx, sy, sz) and turned by angle degrees.
 std::string PlacedInsert(const char* name, double x, double y, double z, double sx, double sy, double sz, double angle)
 {
@@ -827,6 +845,36 @@ TEST_F(Dxf, LayerNamesReadBackAsTheirNodes)
     }
 }
 
+TEST_F(Dxf, NodesReadTogetherNeverShareAName)
+{
+    // A mesh on the node named as the reader's reference node is written as its layer.
+    AddCube("Vyx_Root", false);
+    WriteScene("root.dxf");
+    for (bool reference : {true, false})
+    {
+        SCOPED_TRACE(reference);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(Read(PathOf("root.dxf"), 0, true, reference)) << mStatusText;
+        ASSERT_EQ(TopCount(), 1);
+        ZVyxNode* layer = reference ? Top(0)->GetChild(0) : Top(0);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->GetNameWithoutPrefix().Buffer(), reference ? "Vyx_Root1" : "Vyx_Root");
+        ASSERT_NE(MeshOf(layer), nullptr);
+        EXPECT_EQ(MeshOf(layer)->GetPolygonCount(), 12);
+    }
+    // Block A's second insert and a layer A1, under the reference node and without it.
+    const std::string face = Face3("A1", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    for (bool reference : {true, false})
+    {
+        mScene->Clear();
+        ASSERT_TRUE(ReadText(BlockFile(Block("A", face), Insert("A") + Insert("A") + face), 0, true, reference))
+            << mStatusText;
+        std::string tree;
+        DumpInsertTree(reference ? Top(0) : mScene->GetRootNode(), 0, tree);
+        EXPECT_EQ(tree, "A\nA1\nA11\n") << reference;
+    }
+}
+
 TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
 {
     const struct
@@ -836,9 +884,12 @@ TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
         const char* node;
     } kRows[] = {{"ANSI_1252", "Caf\xE9\x80", "Caf\xC3\xA9\xE2\x82\xAC"},
                  {"ansi_1252", "\x8A\x9F", "\xC5\xA0\xC5\xB8"},
-                 // Files without it, ours of before among them, keep their bytes.
+                 // Files without it, ours of before among them, keep names that are UTF-8; others
+                 // are read in the default code page, Windows-1252.
                  {nullptr, "Caf\xC3\xA9", "Caf\xC3\xA9"},
-                 {"ANSI_1251", "Caf\xC3\xA9", "Caf\xC3\xA9"}};
+                 {"ANSI_1251", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+                 {nullptr, "Caf\xE9\x80", "Caf\xC3\xA9\xE2\x82\xAC"},
+                 {"ANSI_1251", "\xC0\xFF", "\xC3\x80\xC3\xBF"}};
     for (const auto& row : kRows)
     {
         mScene->Clear();
@@ -851,6 +902,13 @@ TEST_F(Dxf, NamesAreReadInTheDeclaredCodePage)
         ASSERT_EQ(TopCount(), 1);
         EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), row.node);
     }
+    // Block names too, in the nodes and in the messages.
+    mScene->Clear();
+    const std::string face = Face3("0", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    ASSERT_TRUE(ReadText(BlockFile(Block("B\xE9", face + Insert("B\xE9")), Insert("B\xE9")), 1));
+    ASSERT_EQ(TopCount(), 1);
+    EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "B\xC3\xA9");
+    EXPECT_EQ(mMessages, "Block \"B\xC3\xA9\" inserts itself: insert skipped\n");
 }
 
 TEST_F(Dxf, AValueThatIsNoNumberRefusesTheFileWithItsLine)

@@ -1,7 +1,9 @@
 // Files written here read by the open peers of their formats (tinyobjloader for OBJ and MTL,
 // ezdxf for DXF): a table of scenes is written, one Python process reads every file, and what
 // the peers report is compared with the scenes: counts, world positions, material values, layer
-// names. A hand-laid DXF of block inserts is read by ezdxf and by us to the same faces.
+// names. Hand-laid DXF files of block inserts (nested, mirrored, stretched, extruded) are read by
+// ezdxf and by us to the same faces.
+#include "DxfPlacedBlocks.h"
 #include "ObjTestSupport.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
@@ -48,18 +50,30 @@ for line in sys.stdin:
             print("MAT", m.name, *[repr(x) for x in list(m.ambient) + list(m.diffuse) + list(m.specular)],
                   repr(m.dissolve), m.diffuse_texname or "-")
     elif kind == "blk":
-        # Every 3DFACE of the model space, inserts resolved, as three world corners.
+        # Every face of the model space, inserts resolved, as three world corners: each insert's
+        # own matrix (ezdxf's, base point and extrusion in it) times those of the inserts above.
+        # (ezdxf's decomposition makes each nested insert an insert again, which cannot hold a
+        # turned insert under a stretched one.)
+        def walk(layout, m, faces, depth):
+            for e in layout:
+                if e.dxftype() == "INSERT" and depth < 32 and e.block() is not None:
+                    walk(e.block(), e.matrix44() @ m, faces, depth + 1)
+                elif e.dxftype() == "3DFACE":
+                    faces.append([m.transform(e.dxf.get(n)) for n in ("vtx0", "vtx1", "vtx2")])
+                elif e.dxftype() == "POLYLINE" and e.is_poly_face_mesh:
+                    for f in e.virtual_entities():
+                        faces.append([m.transform(f.dxf.get(n)) for n in ("vtx0", "vtx1", "vtx2")])
         try:
-            from ezdxf.disassemble import recursive_decompose
+            from ezdxf.math import Matrix44
             doc = ezdxf.readfile(path)
-            faces = [e for e in recursive_decompose(doc.modelspace()) if e.dxftype() == "3DFACE"]
+            faces = []
+            walk(doc.modelspace(), Matrix44(), faces, 0)
         except Exception as e:
             print("DXFERROR", type(e).__name__, str(e).replace("\n", " "))
             continue
         print("BLOCKFACES", len(faces))
         for f in faces:
-            for n in ("vtx0", "vtx1", "vtx2"):
-                p = f.dxf.get(n)
+            for p in f:
                 print("V", repr(p.x), repr(p.y), repr(p.z))
     else:
         try:
@@ -256,6 +270,13 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
     }
     Spill(PathOf("blocks.dxf"), PeerBlockFile());
     list += "blk " + PathOf("blocks.dxf") + "\n";
+    const std::vector<dxfblocks::Case> placed = dxfblocks::Cases();
+    for (size_t c = 0; c < placed.size(); ++c)
+    {
+        const std::string path = PathOf("placed" + std::to_string(c) + ".dxf");
+        Spill(path, placed[c].file);
+        list += "blk " + path + "\n";
+    }
 
     // One Python process reads the whole table.
     Spill(PathOf("peers.py"), kPeerScript);
@@ -403,6 +424,37 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
         EXPECT_TRUE(PeerClose(x, p[0]) && PeerClose(y, p[1]) && PeerClose(z, p[2]))
             << "ezdxf " << x << " " << y << " " << z << ", ours " << p[0] << " " << p[1] << " " << p[2];
         next();
+    }
+
+    // Inserts nested, mirrored, stretched and extruded: ezdxf's faces are the product of the
+    // insert matrices worked out by hand, and ours are ezdxf's.
+    for (const dxfblocks::Case& c : placed)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(tag, "BLOCKFACES") << output;
+        in >> faces;
+        next();
+        std::vector<dxfblocks::Face> peer(faces);
+        for (dxfblocks::Face& face : peer)
+            for (dxfblocks::Corner& corner : face)
+            {
+                ASSERT_EQ(tag, "V");
+                ASSERT_TRUE(in >> corner[0] >> corner[1] >> corner[2]);
+                next();
+            }
+        EXPECT_TRUE(dxfblocks::SameFaces(peer, c.faces, 1e-6))
+            << "ezdxf " << dxfblocks::Describe(peer) << "\nby hand " << dxfblocks::Describe(c.faces);
+        mScene = mManager->CreateScene();
+        Spill(PathOf("placed.dxf"), c.file);
+        ZVyxReaderDxf reader(mManager);
+        ZStreamOptionsDxf options;
+        options.SetObjectDerivation(1);
+        options.SetCreateReferenceNode(false);
+        ASSERT_TRUE(reader.FileOpen(PathOf("placed.dxf").c_str()) && reader.Read(mScene, &options));
+        std::vector<dxfblocks::Face> read;
+        dxfblocks::WorldFaces(mScene->GetRootNode(), false, read);
+        EXPECT_TRUE(dxfblocks::SameFaces(read, peer, 1e-6))
+            << "ours " << dxfblocks::Describe(read) << "\nezdxf " << dxfblocks::Describe(peer);
     }
     EXPECT_EQ(tag, "");
 }

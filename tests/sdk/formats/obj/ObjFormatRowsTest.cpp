@@ -16,12 +16,15 @@ TEST(ObjFormatRows, ARefusedImportSaysItsCause)
     using namespace vyxplugins_200602;
     vyxtest::TempHome home;
     const std::string path = home.Path() + "/bad.obj";
-    vyxtest::Spill(path, "v 0 0 0\nv 1 2\n");
     RegisterStandardFormats();
     RegisterObjFormat();
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    vyxtest::Spill(path, "v 0 0 0\nv 1 2\n");
     EXPECT_EQ(vyxtest::ImportByExtension(manager, manager->CreateScene(), path),
               "import: Line 2: a vertex needs three numbers");
+    // An empty file is no scene of nothing.
+    vyxtest::Spill(path, "");
+    EXPECT_EQ(vyxtest::ImportByExtension(manager, manager->CreateScene(), path), "import: The file is empty");
     manager->Destroy();
     RegisterStandardFormats();
 }

@@ -508,6 +508,26 @@ TEST_F(ObjReader, GroupsInNameOrderUnderTheReferenceNode)
     EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "two_words"}));
 }
 
+TEST_F(ObjReader, NamesThatAreNotUtf8AreReadAsWindows1252)
+{
+    // OBJ names no encoding: UTF-8 names are kept, others (a file's name among them) are read
+    // as Windows-1252.
+    Spill(PathOf("t.mtl"), "newmtl R\xF6t\nKd 1 0 0\n");
+    Spill(PathOf("Caf\xE9.obj"), "mtllib t.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\ng Caf\xE9 \x80\nusemtl R\xF6t\nf 1 2 3\n"
+                                "g Caf\xC3\xA9\nf 1 3 2\n\x9Fx 1\n");
+    ASSERT_TRUE(Read(PathOf("Caf\xE9.obj"), true));
+    ASSERT_EQ(TopCount(), 1);
+    EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "Caf\xC3\xA9_root");
+    std::vector<std::string> names;
+    for (int i = 0; i < Top(0)->GetChildCount(); ++i) names.push_back(Top(0)->GetChild(i)->GetNameWithoutPrefix().Buffer());
+    EXPECT_EQ(names, (std::vector<std::string>{"Caf\xC3\xA9", "Caf\xC3\xA9_\xE2\x82\xAC"}));
+    ZVyxMesh* mesh = MeshOf(Top(0)->GetChild(1));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetMaterialCount(0), 1);
+    EXPECT_STREQ(mesh->GetMaterial(0, 0)->GetNameWithoutPrefix().Buffer(), "R\xC3\xB6t");
+    EXPECT_EQ(mMessages, "Object not supported : \xC5\xB8x\n");
+}
+
 TEST_F(ObjReader, WriteThenRead)
 {
     // A translated cube without normals, a second with normals, materials with and without

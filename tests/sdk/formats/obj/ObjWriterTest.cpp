@@ -3,11 +3,13 @@
 // which texture files are copied beside the OBJ, and saves that fail or are killed.
 #include "ObjTestSupport.h"
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/obj/ZVyxReaderObj.h"
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 #include "tests/support/SaveFaults.h"
 
 #include "platform/Folders.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -64,6 +66,71 @@ TEST_F(ObjWriter, NormalNumbersFollowTheirOwnLinesAfterAMeshWithoutNormals)
     EXPECT_FALSE(vyxplugins_200602_ZBaselib::FileExist(PathOf("two.mtl").c_str()));
     // The first vertex of the cube at the origin, in fixed notation.
     EXPECT_EQ(LinesStarting(obj, "v ")[0], "v 0.000000 0.000000 0.000000");
+}
+
+TEST_F(ObjWriter, NormalsHeldByCornerOrByPolygonComeBackOnTheirCorners)
+{
+    // A cube turned 90 degrees about Z whose corners take their face's normal (the corners of a
+    // point differ): held by corner, by corner through an index array, and by polygon.
+    const struct
+    {
+        const char* what;
+        EMappingMode mapping;
+        EReferenceMode reference;
+        size_t lines;
+    } kRows[] = {{"by corner", eBY_POLYGON_VERTEX, eDIRECT, 24},
+                 {"by corner through indices", eBY_POLYGON_VERTEX, eINDEX_TO_DIRECT, 6},
+                 {"by polygon", eBY_POLYGON, eDIRECT, 6}};
+    for (const auto& row : kRows)
+    {
+        SCOPED_TRACE(row.what);
+        mScene = mManager->CreateScene();
+        ZVyxMesh* mesh = AddCube("box", false);
+        Top(0)->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 1));
+        std::vector<ZgeTVector> faceNormal; // in the cube's own axes
+        for (int p = 0; p < 6; ++p)
+        {
+            const ZgeTVector* c = mesh->GetControlPoints();
+            const ZgeTVector a = c[mesh->GetPolygonVertex(p, 0)], b = c[mesh->GetPolygonVertex(p, 1)],
+                             d = c[mesh->GetPolygonVertex(p, 2)];
+            const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+            faceNormal.emplace_back(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0], 1.0);
+        }
+        mesh->InitNormals(24);
+        ZVyxLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+        normals->SetMappingMode(row.mapping);
+        normals->SetReferenceMode(row.reference);
+        ZDynamicArrayTemplate<ZgeTVector>& direct = normals->GetDirectArray();
+        direct.SetCount(row.lines == 24 ? 24 : 6);
+        for (int k = 0; k < direct.GetCount(); ++k) direct[k] = faceNormal[row.lines == 24 ? k / 4 : k];
+        if (row.reference == eINDEX_TO_DIRECT)
+            for (int k = 0; k < 24; ++k) normals->GetIndexArray().Add(k / 4);
+        const std::string obj = WriteScene("normals.obj");
+        EXPECT_EQ(LinesStarting(obj, "vn ").size(), row.lines);
+        // Read back: every corner carries its face's normal, turned with the node.
+        const ZgeAffineMatrix g = Top(0)->GetGlobalFromDefaultTake(0);
+        mScene = mManager->CreateScene();
+        ZVyxReaderObj reader(mManager);
+        ZStreamOptionsObj options;
+        options.SetOptionValue(ZStreamOptionsObj::eCreateReferenceNode, 0);
+        ASSERT_TRUE(reader.FileOpen(PathOf("normals.obj").c_str()) && reader.Read(mScene, &options));
+        ASSERT_EQ(TopCount(), 1);
+        ZVyxMesh* read = MeshOf(Top(0));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->GetPolygonCount(), 6);
+        const ZgeTVector* readNormals = read->GetNormals();
+        ASSERT_NE(readNormals, nullptr);
+        for (int p = 0; p < 6; ++p)
+        {
+            const ZgeTVector origin = g.TransformPoint(ZgeTVector(0, 0, 0, 1));
+            const ZgeTVector tip = g.TransformPoint(faceNormal[static_cast<size_t>(p)]);
+            for (int k = 0; k < 4; ++k)
+            {
+                const ZgeTVector& n = readNormals[read->GetPolygonVertex(p, k)];
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(n[c], tip[c] - origin[c], 1e-6) << p << "," << k << "," << c;
+            }
+        }
+    }
 }
 
 // OBJ has no hierarchy: each point and normal is written where the scene places it, through
@@ -329,6 +396,28 @@ TEST_F(ObjWriterSet, ALateFailurePutsBackWhatWasNamed)
         closedir(dir);
     }
     EXPECT_EQ(hidden, "");
+}
+
+// Another process takes the texture's name between the write and the close, and the OBJ's own
+// rename then fails: the save takes back what it named, and leaves the other's file.
+TEST_F(ObjWriterSet, ATextureNameTakenMeanwhileSurvivesAFailedSave)
+{
+    WriteFileSet(PathOf("out"), kOldSet);
+    ZVyxWriterObj writer(mManager);
+    ZStreamOptionsObj options;
+    ASSERT_TRUE(writer.FileCreate(PathOf("out/scene.obj").c_str()));
+    ASSERT_TRUE(writer.Write(mScene, &options));
+    Spill(PathOf("out/skin.png"), "another's");
+    vyxplatform::SetAtomicRenameFunction([](const char* from, const char* to) {
+        const size_t n = std::strlen(to);
+        return n > 4 && std::strcmp(to + n - 4, ".obj") == 0 ? -1 : std::rename(from, to);
+    });
+    EXPECT_FALSE(writer.FileClose());
+    vyxplatform::SetAtomicRenameFunction(nullptr);
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
+    FileSet wanted = kOldSet;
+    wanted["skin.png"] = "another's";
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), wanted);
 }
 
 // The texture's copy was staged whole, but its final link fails (its hidden temporary is gone):

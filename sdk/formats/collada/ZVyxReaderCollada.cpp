@@ -908,6 +908,7 @@ void ZVyxReaderCollada::Message(const char* text)
 {
     mMessages.Add(text);
     if (mLog) mLog->AddMessage(text);
+
 }
 
 void ZVyxReaderCollada::WarnOnce(const char* key, const char* text)
@@ -1058,6 +1059,10 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         return made.Keep(false);
     }
     made.Keep(true);
+    // A document without animation still reads into the take: the root holds it, so that the
+    // scene has the take it makes current.
+    if (ZVyxNode* root = scene->GetRootNode(); root && !scene->HasTakeName(ZString("Take 001")))
+        root->CreateTakeNode("Take 001");
     ZVyxTakeInfo info;
     info.mName = "Take 001";
     info.mLocalTimeSpan.Set(span[0], span[1]);

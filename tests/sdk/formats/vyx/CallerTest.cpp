@@ -88,3 +88,28 @@ TEST_F(CallerTest, NodesOfOneNameAllComeBack)
         EXPECT_DOUBLE_EQ(root->GetChild(0)->GetDefaultLclTranslation()[0], 0.0);
     }
 }
+
+// The take an import made current can be made current again; a take no node has fails and
+// changes nothing, neither the scene's current take nor any node's.
+TEST_F(CallerTest, SettingATakeAfterAnImport)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Walker")));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    const std::string path = Path("take.vyx");
+    ASSERT_TRUE(Export(scene, path, 0));
+
+    ZVyxScene* back = Import(path);
+    ASSERT_NE(back, nullptr);
+    const std::string current = back->GetCurrentTakeName();
+    ASSERT_EQ(current, "Walk");
+    EXPECT_TRUE(back->SetCurrentTake(current.c_str())) << back->GetError().GetErrorText();
+    ZVyxNode* walker = back->GetRootNode()->GetChild(0);
+    ASSERT_NE(walker, nullptr);
+    const int before = walker->GetCurrentTakeNodeIndex();
+
+    EXPECT_FALSE(back->SetCurrentTake("Run"));
+    EXPECT_EQ(std::string(back->GetCurrentTakeName()), "Walk");
+    EXPECT_EQ(walker->GetCurrentTakeNodeIndex(), before);
+}

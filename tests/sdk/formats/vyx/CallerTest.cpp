@@ -113,3 +113,122 @@ TEST_F(CallerTest, SettingATakeAfterAnImport)
     EXPECT_EQ(std::string(back->GetCurrentTakeName()), "Walk");
     EXPECT_EQ(walker->GetCurrentTakeNodeIndex(), before);
 }
+
+// The exporter's password protects the file it writes, and the importer's opens it, also after
+// the take list was asked for; a row whose files hold no password refuses to write one.
+TEST_F(CallerTest, PasswordsSetOnTheFrontEndsApply)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Safe")));
+    const std::string path = Path("locked.vyx");
+    ZVyxExporter* exporter = mManager->CreateExporter();
+    ASSERT_TRUE(exporter->Initialize(path.c_str()));
+    exporter->SetPassword("secret");
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatusText();
+
+    EXPECT_EQ(Import(path), nullptr);
+    ZVyxImporter* importer = mManager->CreateImporter();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    EXPECT_FALSE(importer->Import(mManager->CreateScene()));
+    EXPECT_EQ(importer->GetStatusCode(), ZVyxIO::ePasswordError);
+    for (bool askTakes : {false, true})
+    {
+        SCOPED_TRACE(askTakes);
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        importer->SetPassword("secret");
+        if (askTakes) importer->GetTakeCount();
+        ZVyxScene* back = mManager->CreateScene();
+        ASSERT_TRUE(importer->Import(back)) << importer->GetStatusText();
+        EXPECT_EQ(back->GetRootNode()->GetChildCount(), 1);
+    }
+
+    // ASCII, asked through the exporter or through options: refused, nothing written.
+    for (bool throughOptions : {false, true})
+    {
+        SCOPED_TRACE(throughOptions);
+        const std::string plain = Path("plain.vyx");
+        ZVyxExporter* ascii = mManager->CreateExporter();
+        ASSERT_TRUE(ascii->Initialize(plain.c_str()));
+        ascii->SetFileFormatBinary(false);
+        ZStreamOptionsVyx* options = nullptr;
+        if (throughOptions)
+        {
+            options = static_cast<ZStreamOptionsVyx*>(ascii->CreateStreamOptions());
+            ASSERT_NE(options, nullptr);
+            options->SetPasswordEnabled(true);
+            options->SetPassword("secret");
+        }
+        else
+            ascii->SetPassword("secret");
+        EXPECT_FALSE(ascii->Export(scene, options));
+        EXPECT_EQ(ascii->GetStatusCode(), ZVyxIO::ePasswordError);
+        EXPECT_NE(std::strstr(ascii->GetStatusText(), "cannot hold a password"), nullptr) << ascii->GetStatusText();
+        EXPECT_EQ(Import(plain), nullptr);
+        ZVyxIO::DestroyStreamOptions(options);
+    }
+}
+
+// With no row chosen the file name's extension picks it; a name no row takes is refused with
+// the extensions they take. No file other than the one named is ever written.
+TEST_F(CallerTest, TheFileNamedIsTheFileWritten)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Named")));
+    struct Case
+    {
+        const char* name;
+        const char* extension; // of the row taken; null: refused
+    };
+    for (const Case& c : {Case{"a.dae", "dae"}, Case{"b.OBJ", "obj"}, Case{"c.vyx", "vyx"}, Case{"d.xyz", nullptr},
+                          Case{"noextension", nullptr}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        ZVyxExporter* exporter = nullptr;
+        const bool written = Export(scene, path, -1, &exporter);
+        EXPECT_NE(access((path + ".vyx").c_str(), F_OK), 0);
+        if (c.extension)
+        {
+            EXPECT_STREQ(ZVyxExporter::GetWriterExtension(exporter->GetFileFormat()), c.extension);
+            EXPECT_EQ(access(path.c_str(), F_OK) == 0, written) << exporter->GetStatusText();
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(exporter->GetStatusCode(), ZVyxIO::eFileNotCreated);
+        EXPECT_NE(std::strstr(exporter->GetStatusText(), "vyx, dxf, tsq, obj, dae"), nullptr) << exporter->GetStatusText();
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
+    }
+}
+
+// A success leaves no failure of an earlier call behind (-1, no text); every failure leaves its
+// code and a text that says what failed.
+TEST_F(CallerTest, StatusesTellOfTheLastCall)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Told")));
+    const std::string path = Path("told.vyx");
+    ZVyxExporter* exporter = mManager->CreateExporter();
+    exporter->SetFileFormat(1); // no file name yet
+    EXPECT_EQ(exporter->GetStatusCode(), ZVyxIO::eUninitializedFilename);
+    ASSERT_TRUE(exporter->Initialize(path.c_str()));
+    ASSERT_TRUE(exporter->Export(scene));
+    EXPECT_EQ(exporter->GetStatusCode(), -1);
+    EXPECT_STREQ(exporter->GetStatusText(), "");
+
+    ZVyxImporter* importer = mManager->CreateImporter();
+    for (const char* name : {"missing.vyx", "other.xyz", "noextension"})
+    {
+        SCOPED_TRACE(name);
+        int format = 0, major = 0, minor = 0, revision = 0;
+        EXPECT_FALSE(importer->DetectFileFormat(Path(name).c_str(), format, major, minor, revision));
+        EXPECT_EQ(importer->GetStatusCode(), ZVyxIO::eFileNotOpened);
+        EXPECT_STRNE(importer->GetStatusText(), "");
+    }
+    EXPECT_FALSE(importer->Initialize(Path("missing.vyx").c_str()));
+    EXPECT_NE(importer->GetStatusCode(), -1);
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    EXPECT_EQ(importer->GetStatusCode(), -1);
+    ASSERT_TRUE(importer->Import(mManager->CreateScene()));
+    EXPECT_EQ(importer->GetStatusCode(), -1);
+    EXPECT_STREQ(importer->GetStatusText(), "");
+}

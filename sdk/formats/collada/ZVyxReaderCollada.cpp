@@ -908,7 +908,9 @@ void ZVyxReaderCollada::Message(const char* text)
 {
     mMessages.Add(text);
     if (mLog) mLog->AddMessage(text);
-
+    // Not only in the log: the caller reads them as the importer's message text.
+    mMessageText += text;
+    mMessageText += "\n";
 }
 
 void ZVyxReaderCollada::WarnOnce(const char* key, const char* text)
@@ -979,6 +981,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // made) leaves the caller's scene and manager as they were.
     ZVyxReadGuard made(mManager, scene);
     const int firstMessage = mMessages.GetCount();
+    mMessageText = "";
     bool declaresEntities = false;
     DaeText parseError;
     xmlDoc* doc = nullptr;

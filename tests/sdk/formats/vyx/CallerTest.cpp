@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -231,4 +233,25 @@ TEST_F(CallerTest, StatusesTellOfTheLastCall)
     ASSERT_TRUE(importer->Import(mManager->CreateScene()));
     EXPECT_EQ(importer->GetStatusCode(), -1);
     EXPECT_STREQ(importer->GetStatusText(), "");
+}
+
+// What a VYX read skipped reaches the caller as the importer's message text.
+TEST_F(CallerTest, ReadWarningsReachTheImporter)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Held")));
+    const std::string path = Path("warned.vyx");
+    ASSERT_TRUE(Export(scene, path, 1));
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string link = "\"Model::Held\", \"Model::Scene\"";
+    const size_t at = text.find(link);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, link.size(), "\"Model::Ghost\", \"Model::Scene\"");
+    std::ofstream(path, std::ios::trunc) << text;
+
+    ZVyxImporter* importer = mManager->CreateImporter();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    ASSERT_TRUE(importer->Import(mManager->CreateScene())) << importer->GetStatusText();
+    EXPECT_NE(importer->GetMessageText().Find("Model::Ghost", 0), -1) << importer->GetMessageText().Buffer();
 }

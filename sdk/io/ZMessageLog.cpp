@@ -20,6 +20,7 @@ ZString gLogFolder;
 bool gLogFolderSet = false;
 ZString gBackupFolder;
 ZMessageLogClock gClock = nullptr;
+bool gFilesEnabled = true;
 
 ZString DefaultLogFolder()
 {
@@ -90,6 +91,16 @@ const ZString& GetBackupFolder()
     return gBackupFolder;
 }
 
+void SetMessageLogFilesEnabled(bool enabled)
+{
+    gFilesEnabled = enabled;
+}
+
+bool GetMessageLogFilesEnabled()
+{
+    return gFilesEnabled;
+}
+
 void SetMessageLogClock(ZMessageLogClock clock)
 {
     gClock = clock;
@@ -114,7 +125,7 @@ void ZMessageLog::AddMessage(const char* text)
 
 bool ZMessageLog::Flush(int descriptor)
 {
-    if (mMessages.GetCount() == 0) return true;
+    if (mMessages.GetCount() == 0 || (descriptor == -1 && !gFilesEnabled)) return true;
     FILE* stream = nullptr;
     if (descriptor == -1)
         stream = OpenLogFile(mPath.Buffer(), mAppend);

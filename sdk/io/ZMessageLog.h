@@ -20,6 +20,11 @@ const ZString& GetMessageLogFolder();
 void SetBackupFolder(const char* folder);
 const ZString& GetBackupFolder();
 
+// Off: no log writes its own file (a caller's descriptor is still written); the messages stay
+// with the operation that gathered them. On by default.
+void SetMessageLogFilesEnabled(bool enabled);
+bool GetMessageLogFilesEnabled();
+
 // The clock of the date line; null restores the local clock (tests inject a fixed one).
 using ZMessageLogClock = void (*)(ZLocalDateTime& now);
 void SetMessageLogClock(ZMessageLogClock clock);

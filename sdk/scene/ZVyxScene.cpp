@@ -259,16 +259,26 @@ bool ZVyxScene::RemoveTake(const char* name)
 
 bool ZVyxScene::SetCurrentTake(const char* name)
 {
-    mCurrentTakeName = name ? name : "";
-    const bool result = ForEachTakeContainer(false, name, "Not all nodes have a take node called ",
-                                             [name](ZVyxTakeNodeContainer* c) { return c->SetCurrentTakeNode(name); });
-    // A follower without the take falls back to its take node 0; as CreateTake made it none, that
-    // is no failure of the scene's.
-    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> followers;
-    CollectTakeFollowers(mSceneRoot, followers);
-    for (ZVyxTakeNodeContainer* follower : followers)
-        if (follower) follower->SetCurrentTakeNode(name);
-    return result;
+    // A take that neither an object nor the take information has is refused, and the call
+    // changes nothing; an empty name makes none current. An object that lacks a take others
+    // have falls back to its take node 0, as after CreateTake a follower does.
+    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
+    CollectTakeContainers(containers, true);
+    const ZString wanted(name ? name : "");
+    bool known = wanted.IsEmpty() || GetTakeInfo(wanted) != nullptr;
+    for (ZVyxTakeNodeContainer* container : containers)
+        known = known || (container && container->HasTakeNode(name));
+    if (!known)
+    {
+        ZString message("No node, texture or material has a take called ");
+        message += wanted;
+        mError.SetErrorCodeWithText(0, message.Buffer());
+        return false;
+    }
+    mCurrentTakeName = wanted;
+    for (ZVyxTakeNodeContainer* container : containers)
+        if (container) container->SetCurrentTakeNode(wanted.Buffer());
+    return true;
 }
 
 void ZVyxScene::FillTakeNameArray(ZStringArray& names) const

@@ -103,6 +103,8 @@ public:
     // generic nodes and the objects of the object list).
     bool CreateTake(const char* name);
     bool RemoveTake(const char* name);
+    // False, and nothing changed, for a take that no object and no take information has; an
+    // object without the take falls back to its take node 0; "" makes no take current.
     bool SetCurrentTake(const char* name);
     const char* GetCurrentTakeName() const { return mCurrentTakeName.Buffer(); }
     // Deletes the strings the array holds, then appends a new string per distinct take name.

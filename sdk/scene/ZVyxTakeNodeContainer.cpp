@@ -283,6 +283,13 @@ const char* ZVyxTakeNodeContainer::GetTakeNodeName(int index)
     return take ? take->GetName() : nullptr;
 }
 
+bool ZVyxTakeNodeContainer::HasTakeNode(const char* name) const
+{
+    for (int i = 0; name && i < mTakeNodes.GetCount(); ++i)
+        if (std::strcmp(mTakeNodes[i]->GetName(), name) == 0) return true;
+    return false;
+}
+
 const char* ZVyxTakeNodeContainer::GetCurrentTakeNodeName()
 {
     return GetTakeNodeName(mCurrentTake);

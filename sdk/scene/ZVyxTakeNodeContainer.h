@@ -64,6 +64,8 @@ public:
     int GetTakeNodeCount() const { return mTakeNodes.GetCount(); }
     ZVyxTakeNode* GetTakeNode(int index);
     const char* GetTakeNodeName(int index);
+    // Whether a take node has the name (byte for byte); false for null.
+    bool HasTakeNode(const char* name) const;
     ZVyxTakeNode* GetDefaultTakeNode() const { return mTakeNodes.GetAt(0); }
     // Inline for the evaluation of every node and frame; an index out of range goes through
     // GetTakeNode, which reports it.

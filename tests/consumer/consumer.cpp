@@ -50,6 +50,32 @@ bool SceneComesBack()
     std::remove(path.c_str());
     return ok;
 }
+
+// Two children of the root named alike, written to a binary VYX file: both come back, each under
+// a name of its own, and the exporter says under which.
+bool NodesOfOneNameComeBack()
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/vyx_consumer_dup_" +
+                             std::to_string(getpid()) + ".vyx";
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    scene->GetRootNode()->AddChild(manager->CreateNode("Dup"));
+    scene->GetRootNode()->AddChild(manager->CreateNode("Dup"));
+    ZVyxExporter* exporter = manager->CreateExporter();
+    bool ok = exporter && exporter->Initialize(path.c_str()) && exporter->Export(scene);
+    ok = ok && exporter->GetMessageText().Find("Dup", 0) >= 0;
+    ZVyxScene* back = manager->CreateScene();
+    ZVyxImporter* importer = manager->CreateImporter();
+    ok = ok && importer && importer->Initialize(path.c_str()) && importer->Import(back);
+    ZVyxNode* root = back->GetRootNode();
+    ok = ok && root->GetChildCount() == 2 &&
+         std::strcmp(root->GetChild(0)->GetName(), root->GetChild(1)->GetName()) != 0;
+    std::printf("consumer: nodes of one name exported and imported: %s\n", ok ? "all back" : "LOST");
+    manager->Destroy();
+    std::remove(path.c_str());
+    return ok;
+}
 } // namespace
 
 using namespace vyxplugins_200602_ZFCurve;
@@ -80,5 +106,5 @@ int main()
                       back.KeyGetValue(3) == 9.0f;
     std::printf("consumer: %d keys, default %.2f read back: %s\n", back.KeyGetCount(), back.GetValue(),
                 same ? "same" : "DIFFERENT");
-    return same && SceneComesBack() ? 0 : 1;
+    return same && SceneComesBack() && NodesOfOneNameComeBack() ? 0 : 1;
 }

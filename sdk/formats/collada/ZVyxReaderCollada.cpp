@@ -917,6 +917,9 @@ void ZVyxReaderCollada::Message(const char* text)
 {
     mMessages.Add(text);
     if (mLog) mLog->AddMessage(text);
+    // Not only in the log: the caller reads them as the importer's message text.
+    mMessageText += text;
+    mMessageText += "\n";
 }
 
 void ZVyxReaderCollada::WarnOnce(const char* key, const char* text)
@@ -987,6 +990,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // made) leaves the caller's scene and manager as they were.
     ZVyxReadGuard made(mManager, scene);
     const int firstMessage = mMessages.GetCount();
+    mMessageText = "";
     bool declaresEntities = false;
     DaeText parseError;
     xmlDoc* doc = nullptr;
@@ -1069,6 +1073,10 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         return made.Keep(false);
     }
     made.Keep(true);
+    // A document without animation still reads into the take: the root holds it, so that the
+    // scene has the take it makes current.
+    if (ZVyxNode* root = scene->GetRootNode(); root && !scene->HasTakeName(ZString("Take 001")))
+        root->CreateTakeNode("Take 001");
     ZVyxTakeInfo info;
     info.mName = takeName.c_str();
     info.mLocalTimeSpan.Set(span[0], span[1]);

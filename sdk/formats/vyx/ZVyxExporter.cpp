@@ -2,9 +2,13 @@
 
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 
+#include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
+
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -12,6 +16,12 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
+// Only the binary VYX 6 files keep a password; any other row would write the file unprotected.
+bool HoldsPassword(const ZVyxFormatDescriptor* format)
+{
+    return format && format->mVyxVersion == 6 && format->mEncoding != eVyxEncodingAscii;
+}
+
 // Stands in for the writer of a row whose format this build cannot write: creates no file and
 // writes nothing.
 class ZVyxWriterUnsupported : public ZVyxWriter
@@ -88,6 +98,7 @@ const char* ZVyxExporter::GetWriterExtension(int index)
 
 void ZVyxExporter::SetFileFormatBinary(bool binary)
 {
+    mFormatChosen = true;
     const EVyxEncoding wanted = binary ? eVyxEncodingBinary : eVyxEncodingAscii;
     for (int row = 0; const ZVyxFormatDescriptor* format = GetWriterFormat(row); ++row)
         if (format->mVyxVersion == 6 && format->mEncoding == wanted) return SetFileFormat(row);
@@ -124,6 +135,7 @@ void ZVyxExporter::SetFileFormat(int index)
     // it created (a writer that wrote nothing leaves any earlier file in place).
     if (mWriter && index != mFormat) DestroyWriter();
     mFormat = index;
+    mFormatChosen = true;
     if (!mWriter) CreateWriter();
 }
 
@@ -176,6 +188,7 @@ void ZVyxExporter::FillStreamOptions(ZStreamOptionsVyx* options) const
 
 ZStreamOptions* ZVyxExporter::CreateStreamOptions()
 {
+    mStatus.ClearError();
     if (!mWriter)
     {
         mStatus.SetErrorCode(eFileNotCreated);
@@ -186,6 +199,34 @@ ZStreamOptions* ZVyxExporter::CreateStreamOptions()
     return options;
 }
 
+bool ZVyxExporter::ChooseFormatByName()
+{
+    const ZString extension = ExtractFileExtension(mFileName.Buffer());
+    ZString known;
+    for (int row = 0; const ZVyxFormatDescriptor* format = GetWriterFormat(row); ++row)
+    {
+        if (!extension.IsEmpty() && extension.CompareNoCase(format->mExtension) == 0)
+        {
+            mFormat = row;
+            return true;
+        }
+        // Each extension once, in the order of the rows.
+        bool listed = false;
+        for (int earlier = 0; earlier < row && !listed; ++earlier)
+            listed = std::strcmp(GetWriterFormat(earlier)->mExtension, format->mExtension) == 0;
+        if (listed) continue;
+        if (!known.IsEmpty()) known += ", ";
+        known += format->mExtension;
+    }
+    ZString text("No file format writes \"");
+    text += mFileName;
+    text += "\": choose one with SetFileFormat, or name the file with an extension the formats take (";
+    text += known;
+    text += ")";
+    mStatus.SetErrorCodeWithText(eFileNotCreated, text.Buffer());
+    return false;
+}
+
 bool ZVyxExporter::CreateWriter()
 {
     if (mFileName.IsEmpty())
@@ -193,6 +234,7 @@ bool ZVyxExporter::CreateWriter()
         mStatus.SetErrorCode(eUninitializedFilename);
         return false;
     }
+    if (!mFormatChosen && !ChooseFormatByName()) return false;
     const ZVyxFormatDescriptor* format = GetWriterFormat(mFormat);
     if (!format)
     {
@@ -235,6 +277,8 @@ bool ZVyxExporter::CreateWriter()
 
 bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
 {
+    mStatus.ClearError();
+    mMessageText = "";
     if (!mWriter && !CreateWriter())
     {
         // A format this build cannot write keeps its own status.
@@ -252,10 +296,18 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
         DestroyWriter();
         return false;
     }
+    // The exporter's own settings apply to the export it runs: options of its own take its
+    // option flags and password, the caller's options its password when they carry none.
+    ZStreamOptionsVyx* copy = nullptr;
+    if (!PrepareOptions(options, used, copy))
+    {
+        DestroyWriter();
+        return false;
+    }
     mCurrentOptions = used;
     bool ok = mWriter->Write(scene, used);
     mCurrentOptions = nullptr;
-    mMessageText = "";
+    DestroyStreamOptions(copy);
     mWriter->GetMessageText(mMessageText);
     // The file is closed here, not by the destructor, so that a failure to finish it (a late
     // write error, the new file not put in place) is reported as well; a failed write is
@@ -274,8 +326,40 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
     return ok;
 }
 
+bool ZVyxExporter::PrepareOptions(ZStreamOptions* given, ZStreamOptions*& used, ZStreamOptionsVyx*& copy)
+{
+    auto* vyx = used->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(used) : nullptr;
+    if (vyx && !given) FillStreamOptions(vyx);
+    const bool askedHere = !mPassword.IsEmpty();
+    const bool asked = askedHere || (vyx && vyx->IsPasswordEnabled() && !vyx->GetPassword().IsEmpty());
+    if (!asked) return true;
+    const ZVyxFormatDescriptor* format = GetWriterFormat(mFormat);
+    if (!HoldsPassword(format) || !vyx)
+    {
+        ZString text(format ? format->mWriterDescription : "This format");
+        text += HoldsPassword(format) ? ": the options given cannot carry the password; nothing was written"
+                                      : " cannot hold a password: the file would not be protected; nothing was written";
+        mStatus.SetErrorCodeWithText(ePasswordError, text.Buffer());
+        return false;
+    }
+    if (!askedHere || (vyx->IsPasswordEnabled() && !vyx->GetPassword().IsEmpty())) return true;
+    // The caller's options stay as they were: a copy of them carries the password.
+    copy = ZStreamOptionsVyx::Create();
+    if (!copy)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    copy->CopyFrom(*vyx);
+    copy->SetPasswordEnabled(true);
+    copy->SetPassword(mPassword.Buffer());
+    used = copy;
+    return true;
+}
+
 ZStreamOptions* ZVyxExporter::GetWriteOptions(IVyxObject* file)
 {
+    mStatus.ClearError();
     if (!file)
     {
         mStatus.SetErrorCode(eFileNotCreated);
@@ -289,6 +373,7 @@ ZStreamOptions* ZVyxExporter::GetWriteOptions(IVyxObject* file)
 
 bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
+    mStatus.ClearError();
     if (!options)
     {
         mStatus.SetErrorCode(eStreamOptionsNotSet);

@@ -32,6 +32,23 @@ class ZVyxWriter;
 class ZVyxExporter;
 struct ZVyxFormatDescriptor;
 
+// Statuses. After each call of a front end GetStatusCode tells of that call: -1, with no text,
+// when it succeeded; else one of EStatus, with its message and, where there is one, a detail
+// that names what failed (GetStatusText):
+//   0 eFileCorrupted                   the file read is damaged
+//   1 eFileVersionNotSupportedYet      a file version, or a format, this build cannot read or write
+//   2 eFileVersionNotSupportedAnymore  a file version no longer read
+//   3 eFileNotOpened                   the file could not be opened, or no format reads its name
+//   4 eFileNotCreated                  the output could not be made, or no format writes its name
+//   5 eOutOfDiskSpace                  the disk was full
+//   6 eUninitializedFilename           no file name yet: Initialize first
+//   7 eUnidentifiedError               any other failure; the detail says which
+//   8 eIndexOutOfRange                 a row outside the table
+//   9 ePasswordError                   the password is not the file's, or a password was asked of
+//                                      a format whose files hold none
+//  10 eStreamOptionsNotSet             no options the operation can use
+//  11 eWriteError                      a write or close failed other than for a full disk
+// Warnings of a read or write that succeeded are in GetMessageText, one a line.
 class ZVyxIO : public ZHookAllocated
 {
 public:
@@ -123,6 +140,7 @@ public:
     // Appends copies of the current writer's export-version tags (the caller owns them).
     void GetWriterVersions(vyxplugins_200602_ZBaselib::ZStringArray& out) const;
     bool SetFileExportVersion(const ZString& tag, int renamingMode);
+    // Applies to the exports this exporter runs (see Export).
     void SetPassword(const char* text) { mPassword = text ? text : ""; }
     void SetOption(int index, bool on);
     bool GetOption(int index) const;
@@ -130,6 +148,13 @@ public:
     void SetPivotFrameRate(double rate) { mPivotFrameRate = rate; }
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     ZStreamOptions* CreateStreamOptions();
+    // Writes the scene to the file named by Initialize, through the row chosen by SetFileFormat
+    // or, when none was chosen, the first row of the name's extension (a name no row takes is
+    // refused with status 4). Without options the writer's own take the exporter's option flags
+    // and password; options given take its password when they carry none (a copy, theirs stay
+    // as they were). A password asked of a row whose files hold none (only the binary VYX 6
+    // rows do) is refused with status 9, and nothing is written. Nodes that share a name are
+    // written under names of their own, listed in GetMessageText.
     bool Export(ZVyxScene* scene, ZStreamOptions* options = nullptr);
     // The same through a VYX 5 writer made for the call, into a file object of the caller's
     // (left open, no "Summary"): a scene kept inside another file.
@@ -142,8 +167,15 @@ private:
     void Reset();
     void DestroyWriter();
     bool CreateWriter();
+    // The first row of the file name's extension, for a caller who chose none; false, and the
+    // status says which extensions the rows take, when no row has it.
+    bool ChooseFormatByName();
+    // The options an export uses (see Export); false, with the status, when the row cannot keep
+    // the password asked for. copy, when made, is the caller's to destroy.
+    bool PrepareOptions(ZStreamOptions* given, ZStreamOptions*& used, ZStreamOptionsVyx*& copy);
 
     int mFormat = 0;
+    bool mFormatChosen = false;
     ZVyxWriter* mWriter = nullptr;
     ZString mPassword;
     bool mLegacyOptions[kLegacyOptionCount];

@@ -19,6 +19,7 @@ ZVyxIO::~ZVyxIO() = default;
 bool ZVyxIO::Initialize(const char* fileName)
 {
     mFileName = fileName ? fileName : "";
+    mStatus.ClearError();
     return true;
 }
 

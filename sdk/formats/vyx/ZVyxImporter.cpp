@@ -273,14 +273,22 @@ bool ZVyxImporter::Initialize(const char* fileName)
 
 bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& major, int& minor, int& revision)
 {
-    if (!fileName) return false;
+    mStatus.ClearError();
+    if (!fileName)
+    {
+        mStatus.SetErrorCode(eUninitializedFilename);
+        return false;
+    }
     major = minor = revision = 0;
-    if (!std::strrchr(fileName, '.')) return false;
-    const ZString extension = LowerExtension(fileName);
+    const ZString extension = std::strrchr(fileName, '.') ? LowerExtension(fileName) : ZString("");
     if (IsVyxExtension(extension))
     {
         IVyxObject* file = IVyxObject::Create();
-        if (!file) return false;
+        if (!file)
+        {
+            mStatus.SetErrorCode(eUnidentifiedError);
+            return false;
+        }
         ZString path = CombinePath(GetCurrentDirectoryPath().Buffer(), fileName);
         bool opened = file->FileOpen(path.Buffer(), false, false, nullptr);
         int version = file->GetFileVersion();
@@ -304,12 +312,29 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
             int code = file->GetLastErrorID();
             if (code != ZVyxErrorCodes::eVersionNotSupportedYet && code != ZVyxErrorCodes::eVersionNotSupportedAnymore)
                 major = minor = revision = 0;
+            ZString text(file->GetLastErrorString());
+            if (text.IsEmpty()) text = ZString(fileName);
+            mStatus.SetErrorCodeWithText(StatusOf(MeaningOfFileError(code)), text.Buffer());
         }
         file->Destroy();
         return opened;
     }
-    const int row = RowOfExtension(extension);
-    if (row < 0) return false;
+    const int row = extension.IsEmpty() ? -1 : RowOfExtension(extension);
+    if (row < 0)
+    {
+        ZString text("No file format reads \"");
+        text += fileName;
+        text += "\": its extension is none of those the formats take (";
+        for (int i = 0; const ZVyxFormatDescriptor* each = GetReaderFormat(i); ++i)
+            if (RowOfExtension(ZString(each->mExtension)) == i)
+            {
+                if (i > 0) text += ", ";
+                text += each->mExtension;
+            }
+        text += ")";
+        mStatus.SetErrorCodeWithText(eFileNotOpened, text.Buffer());
+        return false;
+    }
     format = row;
     return true;
 }
@@ -370,6 +395,8 @@ bool ZVyxImporter::OpenReader()
     mReader->SetProgressCallback(&ForwardProgress, this);
     if (mReader->FileOpen(mFileName.Buffer()))
     {
+        // What the detection met on the way is no failure of an open that succeeded.
+        mStatus.ClearError();
         mResolution.mPresent =
             mReader->GetDefaultRenderResolution(mResolution.mCamera, mResolution.mMode, mResolution.mWidth, mResolution.mHeight);
         return true;
@@ -389,6 +416,7 @@ bool ZVyxImporter::OpenReader()
 
 ZStreamOptions* ZVyxImporter::GetReadOptions(bool noParse)
 {
+    mStatus.ClearError();
     if (!mReader && !OpenReader()) return nullptr;
     const bool parse = !noParse;
     ZStreamOptions* options = mReader->GetReadOptions(parse);
@@ -403,7 +431,15 @@ ZStreamOptions* ZVyxImporter::GetReadOptions(bool noParse)
         return nullptr;
     }
     if (options->Is(ZClassIdOf_ZStreamOptionsVyx)) TakeOverOptions(static_cast<ZStreamOptionsVyx*>(options));
+    GivePassword(options);
     return options;
+}
+
+void ZVyxImporter::GivePassword(ZStreamOptions* options) const
+{
+    if (mPassword.IsEmpty() || !options || !options->Is(ZClassIdOf_ZStreamOptionsVyx)) return;
+    auto* vyx = static_cast<ZStreamOptionsVyx*>(options);
+    if (vyx->GetPassword().IsEmpty()) vyx->SetPassword(mPassword.Buffer());
 }
 
 bool ZVyxImporter::LoadTakeInformation()
@@ -472,13 +508,16 @@ void ZVyxImporter::TakeOverOptions(ZStreamOptionsVyx* options)
         if (mSceneInfo) *mSceneInfo = *options->GetSceneInfo();
     }
     mCurrentTakeName = options->GetCurrentTakeName();
-    mPassword = options->GetPassword();
+    // A file's options carry no password: the one the caller set stays.
+    if (!options->GetPassword().IsEmpty()) mPassword = options->GetPassword();
     for (int i = 0; i < kOptionFlagCount; ++i)
         if (kFlagOption[i] != ZStreamOptionsVyx::eConstraints) mFlags[i] = options->GetOption(kFlagOption[i]);
 }
 
 bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
 {
+    mStatus.ClearError();
+    mMessageText = "";
     if (!mReader && !OpenReader()) return false;
     ZStreamOptions* obtained = nullptr;
     if (!options)
@@ -503,6 +542,7 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
                 return false;
             }
             if (obtained->Is(ZClassIdOf_ZStreamOptionsVyx)) TakeOverOptions(static_cast<ZStreamOptionsVyx*>(obtained));
+            GivePassword(obtained);
             mTakesLoaded = true;
         }
         options = obtained;
@@ -556,6 +596,7 @@ bool ZVyxImporter::RewriteFileSummary(ZStreamOptionsVyx* options)
 
 ZStreamOptions* ZVyxImporter::GetReadOptions(IVyxObject* file)
 {
+    mStatus.ClearError();
     if (!file)
     {
         mStatus.SetErrorCode(eFileNotCreated);
@@ -569,6 +610,7 @@ ZStreamOptions* ZVyxImporter::GetReadOptions(IVyxObject* file)
 
 bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
+    mStatus.ClearError();
     if (!file)
     {
         mStatus.SetErrorCode(eFileNotCreated);

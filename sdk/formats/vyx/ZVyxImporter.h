@@ -8,6 +8,10 @@
 // The VYX rows build the version-6 reader for version-6 files; a format library registers its
 // own descriptor. A row without a reader builds a stand-in that opens nothing, and the import
 // fails with status 1 and the format named in the detail.
+//
+// Statuses are those of ZVyxIO (ZVyxExporter.h): -1 after a call that succeeded, else the code
+// of what failed with its text. A read's warnings (what was skipped or refused and why) are in
+// GetMessageText after Import, one a line, whether or not they also went to a log file.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
@@ -59,6 +63,8 @@ public:
     ZVyxTakeInfo* GetTakeInfo(int index);
     ZString GetCurrentTakeName();
     ZVyxSceneInfo* GetSceneInfo();
+    // The password of protected files: the reads that follow use it (the options the importer
+    // makes or hands out carry it, unless they carry one of their own).
     void SetPassword(const char* text) { mPassword = text ? text : ""; }
     void SetOption(int index, bool on);
     bool GetOption(int index) const;
@@ -80,6 +86,8 @@ private:
     void DestroyReader();
     void ClearTakes();
     bool LoadTakeInformation();
+    // Options the importer obtained take the password the caller set, unless they carry one.
+    void GivePassword(ZStreamOptions* options) const;
 
     int mFormat = 0;
     ZVyxReader* mReader = nullptr;

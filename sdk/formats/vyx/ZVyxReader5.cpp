@@ -183,6 +183,13 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     mOptions = nullptr;
     if (!scene || !mShared) return false;
     mShared->mWarnings.Clear();
+    mShared->ClearMessageText();
+    // The shared reader's warnings are this reader's message text, however the read ends.
+    struct TakeWarnings
+    {
+        ZVyxReaderVyx& mReader;
+        ~TakeWarnings() { mReader.mShared->GetMessageText(mReader.mMessageText); }
+    } takeWarnings{*this};
     mShared->mRestoredMedia.Clear();
     mShared->mMediaFailure.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)

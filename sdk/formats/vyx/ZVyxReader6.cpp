@@ -62,6 +62,9 @@ void ZVyxReaderVyx6::Warn(const char* text, const char* detail)
         line += detail;
     }
     mWarnings.Add(line.Buffer());
+    // The caller hears them through the importer's message text, one a line.
+    mMessageText += line;
+    mMessageText += "\n";
 }
 
 bool ZVyxReaderVyx6::FileOpen(const char* fileName)
@@ -161,6 +164,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
 {
     mOptions = nullptr;
     mWarnings.Clear();
+    mMessageText = "";
     mRestoredMedia.Clear();
     mMediaFailure.Clear();
     if (!scene) return false;

@@ -5,6 +5,7 @@
 // failed or never started cancels it, so the file it was to replace stays as it was.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxWrittenNames.h"
 #include "sdk/io/IVyxObject.h"
 
 namespace vyxplugins_200602
@@ -39,13 +40,22 @@ struct ZVyxWriteFrame
             writer.mOptions = nullptr;
             return false;
         }
-        body();
+        {
+            // Each node written under a name of its own, so that each comes back; the caller
+            // hears which were written under another.
+            ZVyxWrittenNames names(scene);
+            writer.mMessageText = names.GetReport();
+            body();
+            if (!file)
+            {
+                writer.mFile->CloseSection();
+                if (!writer.mFailed) summary();
+            }
+        }
         if (file)
             writer.mFile = own;
         else
         {
-            writer.mFile->CloseSection();
-            if (!writer.mFailed) summary();
             writer.CheckFile();
             // A failed write must not take the place of the file it was to replace: the close
             // then discards it.

@@ -48,6 +48,26 @@ TEST_F(MessageLogTest, WritesDateTitleAndTabbedMessagesToTheFolderFile)
     EXPECT_EQ(Slurp(mFolder + "collada.log"), "Date: 5/3/2006 9:7\nCOLLADA reader\n\n\tfirst\n\tsecond line\n");
 }
 
+// Files off: no log writes its file, a descriptor given still gets the text.
+TEST_F(MessageLogTest, FilesOffWritesNoFileButTheDescriptor)
+{
+    SetMessageLogFilesEnabled(false);
+    {
+        ZMessageLog log("off.log", "title", false, true);
+        log.AddMessage("kept");
+        EXPECT_TRUE(log.Flush(-1));
+        const std::string copy = mFolder + "copy.txt";
+        vyxplatform::MakeFolderPath(mFolder);
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(log.Flush(fd));
+        ::close(fd);
+        EXPECT_NE(Slurp(copy).find("\tkept\n"), std::string::npos);
+    }
+    SetMessageLogFilesEnabled(true);
+    EXPECT_FALSE(vyxplugins_200602_ZBaselib::FileExist((mFolder + "off.log").c_str()));
+}
+
 TEST_F(MessageLogTest, EmptyLogWritesNothing)
 {
     {

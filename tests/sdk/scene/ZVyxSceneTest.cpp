@@ -320,15 +320,20 @@ TEST_F(ZVyxSceneTest, CreateTakeClashOnOneMaterialStillAddsElsewhere)
     mRoot->RemoveTexture(&wood);
 }
 
-TEST_F(ZVyxSceneTest, SetCurrentTakeToAMissingNameFallsBackEverywhere)
+// A take no object has is refused and changes nothing; an empty name makes none current.
+TEST_F(ZVyxSceneTest, SetCurrentTakeToAMissingNameChangesNothing)
 {
     ZVyxNode* arm = mManager->CreateNode("Arm");
     mScene->GetRootNode()->AddChild(arm);
     ASSERT_TRUE(mScene->CreateTake("Walk"));
     ASSERT_TRUE(mScene->SetCurrentTake("Walk"));
     EXPECT_FALSE(mScene->SetCurrentTake("missing"));
-    EXPECT_STREQ(mScene->GetCurrentTakeName(), "missing");
-    EXPECT_STREQ(mScene->GetLastErrorString(), "Not all nodes have a take node called missing");
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "Walk");
+    EXPECT_STREQ(mScene->GetLastErrorString(), "No node, texture or material has a take called missing");
+    for (ZVyxNode* node : {arm, mScene->GetRootNode(), mScene->GetCameraSwitcherNode()})
+        EXPECT_STREQ(node->GetCurrentTakeNodeName(), "Walk");
+    EXPECT_TRUE(mScene->SetCurrentTake(""));
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "");
     for (ZVyxNode* node : {arm, mScene->GetRootNode(), mScene->GetCameraSwitcherNode()})
         EXPECT_EQ(node->GetCurrentTakeNodeIndex(), 0);
 }
@@ -356,10 +361,10 @@ TEST_F(ZVyxSceneTest, TakesMadeByTheSceneBecomeCurrentWhateverFollowsThem)
     } rows[] = {{arm, "Walk"}, {aim, "Walk"}, {generic, "Default"}, {hero, "Default"}};
     for (const auto& row : rows)
         EXPECT_STREQ(row.container->GetCurrentTakeNodeName(), row.current) << row.container->GetName();
-    // A name the scene's nodes lack still fails, and the aim follows back to its take node 0.
+    // A name no object has fails, and the aim stays on its take.
     EXPECT_FALSE(mScene->SetCurrentTake("Run"));
-    EXPECT_STREQ(mScene->GetLastErrorString(), "Not all nodes have a take node called Run");
-    EXPECT_EQ(aim->GetCurrentTakeNodeIndex(), 0);
+    EXPECT_STREQ(mScene->GetLastErrorString(), "No node, texture or material has a take called Run");
+    EXPECT_STREQ(aim->GetCurrentTakeNodeName(), "Walk");
 }
 
 TEST_F(ZVyxSceneTest, TakeInformationFollowsTheTakes)

@@ -306,8 +306,9 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     }
     if (!named)
     {
+        // The names go to the status too: a caller that shows only the status says why.
         mMessageText += names;
-        return Fail(eUnidentifiedError);
+        return Fail(eUnidentifiedError, names.Buffer());
     }
 
     const size_t frames = settings.mFrameCount > 0 ? static_cast<size_t>(settings.mFrameCount) : 0;
@@ -319,7 +320,7 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!records)
     {
         mMessageText += "Not enough memory to allocate animation buffer.";
-        return Fail(eUnidentifiedError);
+        return Fail(eUnidentifiedError, "Not enough memory to allocate animation buffer.");
     }
     ZVyxFrameSampler sampler(root);
     for (size_t i = 0; i < frames; ++i)

@@ -509,6 +509,9 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
             if (work.Add(node->GetChild(i)) < 0) return Fail(eUnidentifiedError);
     }
     const int count = markers.GetCount();
+    // A file of a header alone holds nothing of the scene: refused as a skeleton without a root is.
+    if (count == 0)
+        return Fail(eFileNotCreated, "No marker to write: no node below the export root is flagged for export.");
     MarkerNames names(count);
     ZMarkerPositions positions(count > 0 ? count : 1);
     if (!names.IsValid() || (count > 0 && !AppendPositions(positions, count))) return Fail(eUnidentifiedError);
@@ -550,6 +553,7 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
         if (!mFile->WriteFrame(positions.Data(), count, time, i)) return failed();
     }
     if (!mFile->EndWrite()) return failed();
+    if (*mFile->GetWriteNotice()) mMessageText += mFile->GetWriteNotice();
     PostprocessScene(scene);
     return true;
 }

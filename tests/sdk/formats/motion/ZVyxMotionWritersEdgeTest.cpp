@@ -47,20 +47,27 @@ struct EdgeWriterRow
     const char* extension;
     std::function<ZVyxWriter*(ZVyxSdkManager*)> make;
     const char* noRoot; // the refusal of a scene without a single root, or null when it writes
+    bool markers;       // refuses a scene without a flagged marker
+    bool blanks;        // refuses names holding a blank
 };
 
+const char kNoMarker[] = "No marker to write: no node below the export root is flagged for export.";
+
 const EdgeWriterRow kEdgeWriterRows[] = {
-    {"bvh", [](ZVyxSdkManager* m) { return new ZVyxWriterBiovision(m); }, "Can not find root node."},
-    {"htr", [](ZVyxSdkManager* m) { return new ZVyxWriterMotionAnalysisHtr(m); }, "Can not find root node."},
-    {"asf", [](ZVyxSdkManager* m) { return new ZVyxWriterAcclaimAsf(m); }, "Scene must have a single root node."},
-    {"amc", [](ZVyxSdkManager* m) { return new ZVyxWriterAcclaimAmc(m); }, "Scene must have a single root node."},
-    {"brd", [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); }, nullptr},
-    {"vpm", [](ZVyxSdkManager* m) { return new ZVyxWriterPuppeteer(m); }, nullptr},
-    {"mov", [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); }, nullptr},
-    {"trc", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "trc"); }, nullptr},
-    {"c3d", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "c3d"); }, nullptr},
-    {"aoa", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "aoa"); }, nullptr},
-    {"mcd", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "mcd"); }, nullptr},
+    {"bvh", [](ZVyxSdkManager* m) { return new ZVyxWriterBiovision(m); }, "Can not find root node.", false, true},
+    {"htr", [](ZVyxSdkManager* m) { return new ZVyxWriterMotionAnalysisHtr(m); }, "Can not find root node.", false,
+     true},
+    {"asf", [](ZVyxSdkManager* m) { return new ZVyxWriterAcclaimAsf(m); }, "Scene must have a single root node.",
+     false, true},
+    {"amc", [](ZVyxSdkManager* m) { return new ZVyxWriterAcclaimAmc(m); }, "Scene must have a single root node.",
+     false, false},
+    {"brd", [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); }, nullptr, false, false},
+    {"vpm", [](ZVyxSdkManager* m) { return new ZVyxWriterPuppeteer(m); }, nullptr, false, true},
+    {"mov", [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); }, nullptr, false, false},
+    {"trc", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "trc"); }, nullptr, true, false},
+    {"c3d", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "c3d"); }, nullptr, true, false},
+    {"aoa", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "aoa"); }, nullptr, true, false},
+    {"mcd", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "mcd"); }, nullptr, true, false},
 };
 
 // A scene of its root alone, and one of two unflagged nodes at the top: the skeleton writers
@@ -88,6 +95,14 @@ TEST_F(MotionWritersEdge, EveryWriterEndsCleanlyOnASceneWithNothingToSample)
                 EXPECT_STREQ(writer->GetStatusText(), row.noRoot);
                 EXPECT_EQ(vyxtest::Slurp(path), "old");
             }
+            else if (row.markers)
+            {
+                // A header alone would answer success for a file holding nothing of the scene.
+                EXPECT_FALSE(wrote);
+                EXPECT_EQ(writer->GetStatusCode(), ZVyxWriter::eFileNotCreated);
+                EXPECT_STREQ(writer->GetStatusText(), kNoMarker);
+                EXPECT_EQ(vyxtest::Slurp(path), "old");
+            }
             else if (!wrote)
             {
                 // A refusal says why and keeps the target.
@@ -95,6 +110,33 @@ TEST_F(MotionWritersEdge, EveryWriterEndsCleanlyOnASceneWithNothingToSample)
                 EXPECT_EQ(vyxtest::Slurp(path), "old");
             }
         }
+    }
+}
+
+// A writer that refuses a name puts the name in its status, where a caller that shows only the
+// status finds it, as well as in its message text.
+TEST_F(MotionWritersEdge, RefusedNamesAreInTheStatus)
+{
+    ZVyxNode* root = CreateSkeletonNode(mManager, "Hips");
+    mScene->GetRootNode()->AddChild(root);
+    ZVyxNode* blank = CreateSkeletonNode(mManager, "Left Hip");
+    root->AddChild(blank);
+    blank->SetDefaultLclTranslation(ZgeTVector(0, 10, 0, 0));
+    for (ZVyxNode* n : {root, blank})
+        n->SetFlagged(true);
+    for (const EdgeWriterRow& row : kEdgeWriterRows)
+    {
+        if (!row.blanks) continue;
+        SCOPED_TRACE(row.extension);
+        const std::string path = mHome.Path() + "/blank." + row.extension;
+        std::unique_ptr<ZVyxWriter> writer(row.make(mManager));
+        EXPECT_FALSE(WriteEdgeFile(*writer, path, false));
+        EXPECT_EQ(writer->GetStatusCode(), ZVyxWriter::eUnidentifiedError);
+        EXPECT_NE(std::string(writer->GetStatusText()).find("Left Hip"), std::string::npos)
+            << writer->GetStatusText();
+        vyxplugins_200602_ZBaselib::ZString message;
+        writer->GetMessageText(message);
+        EXPECT_NE(std::string(message.Buffer()).find("Left Hip"), std::string::npos) << message.Buffer();
     }
 }
 

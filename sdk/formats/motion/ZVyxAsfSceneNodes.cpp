@@ -624,9 +624,9 @@ bool ZVyxFileAcclaimAmc::Export(ZVyxNode* rootNode, ZVyxAsfScene* skeleton, cons
     ZVyxNode* parentNode = settings.mFromGlobalPosition ? rootNode->GetParent() : nullptr;
     double identity[16];
     ZgeMatrixSetIdentity(identity);
-    ZTime time = settings.mStart;
-    for (int i = 1; i <= n; ++i, time = time + settings.mFramePeriod)
+    for (int i = 1; i <= n; ++i)
     {
+        const ZTime time = MotionFrameTime(settings, i - 1);
         const double* parent = settings.mFromGlobalPosition ? identity : nullptr;
         if (parentNode) parent = parentNode->GetGlobalFromCurrentTake(time).GetConstData();
         WriteFrame(skeleton, time, i, parent);

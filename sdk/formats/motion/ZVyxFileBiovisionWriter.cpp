@@ -240,9 +240,9 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
                                                           : settings.mFramePeriod.GetSeconds());
     ZHookVector<char> moved(count, 0);
     const double tolerance = 1e-6 * largest;
-    ZTime time = settings.mStart;
-    for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
+    for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
+        const ZTime time = MotionFrameTime(settings, i);
         ReportProgress(0, "Writing BVH nodes", nullptr, ProgressShare(i, n, 100));
         place(&time);
         for (size_t j = 0; j < count; ++j)

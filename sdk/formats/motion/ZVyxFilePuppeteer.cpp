@@ -326,7 +326,7 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     for (size_t i = 0; i < frames; ++i)
     {
         ReportProgress(0, "Computing VPM animation frames", nullptr, ProgressShare(i, frames, 50));
-        sampler.SetTime(settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i));
+        sampler.SetTime(MotionFrameTime(settings, static_cast<int64_t>(i)));
         for (size_t j = 0; j < count; ++j)
         {
             const ZgeAffineMatrix m = sampler.Relative(nodes[static_cast<int>(j)]);

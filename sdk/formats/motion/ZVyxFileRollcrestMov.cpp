@@ -305,7 +305,7 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
         if (i % 64 == 0) ReportProgress(0, "Writing MOV animation frames", nullptr, ProgressShare(i, n, 100));
-        const ZTime time = settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i);
+        const ZTime time = MotionFrameTime(settings, i);
         sampler.SetTime(time);
         mFile->WriteTime(time.GetSeconds());
         for (ZVyxNode* node : nodes)

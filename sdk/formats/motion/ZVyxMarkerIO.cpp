@@ -534,7 +534,7 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
     for (int i = 1; i <= frames; ++i)
     {
         ReportMarkerProgress(motion, "Writing animation frames", static_cast<float>(i) * 100.0f / frames);
-        const ZTime time = settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i - 1);
+        const ZTime time = MotionFrameTime(settings, i - 1);
         // Positions relative to the root: its own transform is left out.
         const ZgeAffineMatrix toRoot = root->GetGlobalFromCurrentTake(time).Inverse();
         for (int m = 0; m < count; ++m)

@@ -34,6 +34,16 @@ ZTime MotionFramePeriod(double rate)
     return ZTime(ticks < 1.0 ? 1 : static_cast<int64_t>(std::llround(ticks)));
 }
 
+ZTime MotionFrameTime(const ZVyxMotionExportSettings& settings, int64_t n)
+{
+    const double rate = settings.mFrameRate;
+    if (!(rate > 0.0) || !std::isfinite(rate)) return settings.mStart + settings.mFramePeriod * n;
+    // Ticks of a long take pass 2^53: the product is taken in the wider type.
+    const long double ticks = static_cast<long double>(n) * ZTime::kTicksPerSecond / rate;
+    if (!(std::fabs(ticks) < 9.0e18L)) return settings.mStart + settings.mFramePeriod * n;
+    return settings.mStart + ZTime(static_cast<int64_t>(std::llroundl(ticks)));
+}
+
 ZVyxNode* CreateOpticalMarkerNode(ZVyxSdkManager* manager, const char* name)
 {
     ZVyxNode* node = manager->CreateNode(name);

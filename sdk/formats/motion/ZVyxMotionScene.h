@@ -59,6 +59,10 @@ enum EMotionExportResult
     kMotionExportTooDeep = 3      // a skeleton deeper than the format's reader takes; the message says so
 };
 
+// The time of frame n (0 the first) of an export: n / rate after the start, to the nearest tick;
+// the period's whole ticks would drift from an odd rate by up to a tick a frame.
+vyxplugins_200602_ZBaselib::ZTime MotionFrameTime(const ZVyxMotionExportSettings& settings, int64_t n);
+
 // One frame of a rate: the time mode's own frame when a mode has that rate, else 1 / rate
 // seconds; 0 for a rate that is not a positive finite number.
 vyxplugins_200602_ZBaselib::ZTime MotionFramePeriod(double rate);

@@ -421,7 +421,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
 
     if (nodes.GetCount() > kMaxMotionFileNodes)

@@ -123,7 +123,7 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
     // Blanks, tabs and line ends would split a name from its neighbours on its line.
     ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH", ZVyxBvhJoint::kNameSize - 1);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     const bool rotationOnly = !settings.mTranslation;
     mRoot = root;
     // The reader counts the root as its first level; end sites are no level of their own.

@@ -180,7 +180,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZStreamOptionsMotion* motion =
         BeginNamedWrite(scene, options, root, "HTR", ZVyxHtrSegment::kNameSize - 3);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     if (HasNodeDeeperThan(root, ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth,
                           [](ZVyxNode* node) { return !IsEndSite(node); }))
         return FailTooDeep("HTR", ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth);

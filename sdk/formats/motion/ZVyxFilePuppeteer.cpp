@@ -286,7 +286,7 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
 
     if (nodes.GetCount() > kMaxMotionFileNodes)
         return Fail(eUnidentifiedError, "A VPM file is read with at most 10000 segments.");

@@ -294,7 +294,7 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     const int groups = EnabledGroups(*motion);
     if (groups == 0) return Fail(eFileNotCreated, "No animation to export.");
     if (nodes.GetCount() > kMaxMotionFileNodes)

@@ -492,7 +492,7 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion) || !scene || !scene->GetRootNode())
         return Fail(eStreamOptionsNotSet);
     auto& motion = *static_cast<ZStreamOptionsMotion*>(options);
-    const ZVyxMotionExportSettings settings = MotionExportSettings(motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(motion, scene);
     ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
     if (!root) root = scene->GetRootNode();
 
@@ -508,10 +508,14 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (work.Add(node->GetChild(i)) < 0) return Fail(eUnidentifiedError);
     }
+    // With no node flagged, the markers of the scene (those a marker reader makes).
+    if (markers.GetCount() == 0 && !HasFlaggedNode(root) &&
+        !CollectNodesOfType(root, ZVyxNodeAttribute::eMARKER, markers))
+        return Fail(eUnidentifiedError);
     const int count = markers.GetCount();
     // A file of a header alone holds nothing of the scene: refused as a skeleton without a root is.
     if (count == 0)
-        return Fail(eFileNotCreated, "No marker to write: no node below the export root is flagged for export.");
+        return Fail(eFileNotCreated, "No marker to write: flag the nodes to write as markers for export.");
     MarkerNames names(count);
     ZMarkerPositions positions(count > 0 ? count : 1);
     if (!names.IsValid() || (count > 0 && !AppendPositions(positions, count))) return Fail(eUnidentifiedError);

@@ -197,8 +197,9 @@ protected:
     bool mFailed = false;
 };
 
-// The export settings of motion options.
-ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options);
+// The export settings of motion options; options whose start, frames and rate were never set take
+// them from the scene's current take, when it has one.
+ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options, ZVyxScene* scene = nullptr);
 
 class ZVyxWriterAcclaimAsf : public ZVyxMotionWriter<ZVyxFileAcclaimAsf>
 {

@@ -51,7 +51,7 @@ struct EdgeWriterRow
     bool blanks;        // refuses names holding a blank
 };
 
-const char kNoMarker[] = "No marker to write: no node below the export root is flagged for export.";
+const char kNoMarker[] = "No marker to write: flag the nodes to write as markers for export.";
 
 const EdgeWriterRow kEdgeWriterRows[] = {
     {"bvh", [](ZVyxSdkManager* m) { return new ZVyxWriterBiovision(m); }, "Can not find root node.", false, true},

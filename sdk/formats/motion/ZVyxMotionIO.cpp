@@ -392,9 +392,38 @@ template <class File> bool ZVyxMotionWriter<File>::FailTooDeep(const char* forma
     return Fail(eUnidentifiedError, text);
 }
 
+namespace
+{
+// Why a skeleton writer found no root, after its own words: the nodes where the scene's line of
+// nodes splits (its roots) and what to flag.
+ZString NoRootReport(const char* noRootText, ZVyxScene* scene, const char* format)
+{
+    ZVyxNode* node = scene ? scene->GetRootNode() : nullptr;
+    while (node && node->GetChildCount() == 1)
+        node = node->GetChild(0);
+    const int n = node ? node->GetChildCount() : 0;
+    ZString text(noRootText);
+    if (n == 0) return text + " The scene holds no node to write.";
+    text += " The scene has ";
+    text += n;
+    text += " roots: ";
+    constexpr int kNamed = 8;
+    for (int i = 0; i < n && i < kNamed; ++i)
+    {
+        if (i > 0) text += ", ";
+        text += node->GetChild(i)->GetNameWithoutPrefix();
+    }
+    if (n > kNamed) text += ", ...";
+    text += "; ";
+    text += format;
+    text += " holds one skeleton: flag the root node of the one to write for export.";
+    return text;
+}
+} // namespace
+
 template <class File>
 ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
-                                                         const char* noRootText)
+                                                         const char* format, const char* noRootText)
 {
     PreprocessScene(scene);
     root = nullptr;
@@ -406,7 +435,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
     root = FindMotionRoot(FindRootNode(scene), scene);
     if (!root)
     {
-        Fail(eFileNotCreated, noRootText);
+        Fail(eFileNotCreated, NoRootReport(noRootText, scene, format).Buffer());
         return nullptr;
     }
     if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
@@ -422,7 +451,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, 
                                                               ZVyxNode*& root, const char* format,
                                                               int maxName)
 {
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "Can not find root node.");
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, format, "Can not find root node.");
     if (!motion) return nullptr;
     ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
     if (FindSpacesInNodeNames(root, names))
@@ -483,7 +512,7 @@ template class ZVyxMotionWriter<ZVyxFileRollcrestMov>;
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "ASF");
     if (!motion) return false;
     ZString message;
     ZVyxAsfScene* skeleton = nullptr;
@@ -530,7 +559,7 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 bool ZVyxWriterAcclaimAmc::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "AMC");
     if (!motion) return false;
     ZVyxAsfScene* skeleton = ZVyxAsfSkeletonAttachment::Find(motion);
     if (!skeleton) return Fail(eStreamOptionsNotSet);

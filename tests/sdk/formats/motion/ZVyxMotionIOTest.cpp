@@ -407,7 +407,10 @@ TEST_F(MotionIO, ExporterDefaultsGiveTheMotionBack)
             for (ZVyxNode* n : nodes)
             {
                 ZVyxNode* m = back->GetRootNode()->FindChild(n->GetName(), true);
-                if (n->GetChildCount() > 0) EXPECT_NE(m, nullptr) << n->GetName();
+                if (n->GetChildCount() > 0)
+                {
+                    EXPECT_NE(m, nullptr) << n->GetName();
+                }
                 if (!m) continue;
                 const auto want = motiontest::GlobalPosition(n, t), got = motiontest::GlobalPosition(m, t);
                 for (int k = 0; k < 3; ++k)

@@ -90,9 +90,19 @@ TEST_F(MotionWritersEdge, EveryWriterEndsCleanlyOnASceneWithNothingToSample)
             const bool wrote = WriteEdgeFile(*writer, path, false);
             if (row.noRoot)
             {
+                // The refusal names the roots it found and what to flag.
+                const std::string format = row.extension == std::string("bvh")   ? "BVH"
+                                           : row.extension == std::string("htr") ? "HTR"
+                                           : row.extension == std::string("asf") ? "ASF"
+                                                                                 : "AMC";
                 EXPECT_FALSE(wrote);
                 EXPECT_EQ(writer->GetStatusCode(), ZVyxWriter::eFileNotCreated);
-                EXPECT_STREQ(writer->GetStatusText(), row.noRoot);
+                EXPECT_EQ(std::string(writer->GetStatusText()),
+                          std::string(row.noRoot) +
+                              (scene == 0 ? " The scene holds no node to write."
+                                          : " The scene has 2 roots: Left, Right; " + format +
+                                                " holds one skeleton: flag the root node of the one to write for "
+                                                "export."));
                 EXPECT_EQ(vyxtest::Slurp(path), "old");
             }
             else if (row.markers)

@@ -64,6 +64,7 @@ public:
     ZTimeSpan mReferenceTimeSpan;
     ZTime mImportOffset;
     int mImportOffsetMode = 1;
+    double mFrameRate = 0.0; // frames per second of a take read from a motion file; 0 unknown
 
 private:
     ZVyxThumbnail* mTakeThumbnail = nullptr; // the manager owns thumbnails

@@ -270,4 +270,27 @@ TEST(OrvHostScript, CharacterComesBackFromVyx)
     struct stat info;
     EXPECT_TRUE(stat(extracted.c_str(), &info) == 0 && S_ISREG(info.st_mode)) << extracted;
 }
+
+// A skeleton format refuses a scene of several skeletons, and the line orvhost prints names the
+// roots it found and what to flag.
+TEST(OrvHostScript, SkeletonRefusalNamesTheRoots)
+{
+    vyxtest::TempHome home;
+    const std::string scene = home.Path() + "/two.orvscene";
+    std::ofstream(scene) << "orvscene 1\nnode \"Left\" {\n  controller 8197 0\n  bone 1 1 0.9 10\n  bone-flag\n}\n"
+                            "node \"Right\" {\n  controller 8197 0\n  bone 1 1 0.9 10\n  bone-flag\n}\n";
+    for (const char* format : {"BVH", "HTR"})
+    {
+        const std::string file = home.Path() + "/two." + (format[0] == 'B' ? "bvh" : "htr");
+        int status = -1;
+        std::string err;
+        vyxtest::RunWithModule(home.Path() + "/registry", {"load", scene, "export", file}, status, &err);
+        EXPECT_EQ(status, 1) << format;
+        EXPECT_NE(err.find(std::string("was not written: Can not find root node. The scene has 2 roots: Left, Right; ") +
+                           format + " holds one skeleton: flag the root node of the one to write for export.\n"),
+                  std::string::npos)
+            << err;
+    }
+    vyxtest::SaveModuleOptionsNow();
+}
 } // namespace

@@ -12,8 +12,9 @@
 namespace vyxtest
 {
 // Runs orvhost with the built module and a registry folder; its output after the module's
-// description lines.
-inline std::string RunWithModule(const std::string& registry, std::vector<std::string> commands, int& status)
+// description lines (and, when asked for, what it printed on stderr).
+inline std::string RunWithModule(const std::string& registry, std::vector<std::string> commands, int& status,
+                                 std::string* err = nullptr)
 {
     std::vector<std::string> args = {"orvhost", "--registry", registry, "--plugin", VYX_ORV_MODULE};
     args.insert(args.end(), commands.begin(), commands.end());
@@ -25,6 +26,13 @@ inline std::string RunWithModule(const std::string& registry, std::vector<std::s
     FILE* outFile = open_memstream(&out, &size);
     FILE* errFile = std::tmpfile();
     status = orvhost::RunOrvHost(int(argv.size()), argv.data(), outFile, errFile);
+    if (err && errFile)
+    {
+        err->clear();
+        std::rewind(errFile);
+        for (int c; (c = std::fgetc(errFile)) != EOF;)
+            *err += static_cast<char>(c);
+    }
     std::fclose(outFile);
     std::fclose(errFile);
     std::string text(out, size);

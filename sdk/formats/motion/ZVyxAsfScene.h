@@ -152,12 +152,13 @@ public:
     ZVyxNode* CreateNodes(ZVyxSdkManager* manager, const char* takeName, bool limits);
     bool MergeIntoNodes(ZVyxSdkManager* manager, ZVyxNode* parent, const char* takeName, bool limits);
     // The skeleton of the tree below rootNode: scale is the scaling applied above it; fromGlobal
-    // takes the root's rest from its place in the scene rather than under its parent. False when
-    // memory runs out or, with tooDeep set, the tree is deeper than the ASF reader accepts.
+    // takes the root's rest from its place in the scene rather than under its parent; the bones'
+    // offsets are the nodes' at time pose of their current takes (null: their rest pose). False
+    // when memory runs out or, with tooDeep set, the tree is deeper than the ASF reader accepts.
     bool BuildFromScene(ZVyxNode* rootNode, bool translation, bool fromGlobal, const double* scale,
-                        bool& tooDeep);
-    bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth,
-                       bool& tooDeep);
+                        const vyxplugins_200602_ZBaselib::ZTime* pose, bool& tooDeep);
+    bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale,
+                       const vyxplugins_200602_ZBaselib::ZTime* pose, int depth, bool& tooDeep);
     void SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, const double* r, const double* scale);
     void MatchBonesToScene(ZVyxNode* rootNode);
     // The node name of the reference node of an import: the skeleton name + ":reference".

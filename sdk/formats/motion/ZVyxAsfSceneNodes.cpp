@@ -304,14 +304,19 @@ void ZVyxAsfScene::SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, cons
 }
 
 bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale,
-                                 int depth, bool& tooDeep)
+                                 const ZTime* pose, int depth, bool& tooDeep)
 {
     // The ASF reader refuses trees deeper than kMaxBoneDepth (the root at depth 0); one level
     // more is built, as a still leaf there is pruned before the depth is judged.
     tooDeep = depth > ZVyxFileAcclaimAsf::kMaxBoneDepth + 1;
     if (tooDeep) return false;
     const int n = node->GetChildCount();
-    const ZgeTVector s = node->GetDefaultLclScaling();
+    // Offsets and scaling of the pose the motion is sampled from: a bone without translation
+    // dofs is read back at its offset, whether the scene holds it in the rest pose or in keys.
+    const auto offsetOf = [pose](ZVyxNode* c) {
+        return pose ? c->EvaluateLocalTranslation(*pose) : c->GetDefaultLclTranslation();
+    };
+    const ZgeTVector s = pose ? node->EvaluateLocalScaling(*pose) : node->GetDefaultLclScaling();
     const double scaled[3] = {s[0] * scale[0], s[1] * scale[1], s[2] * scale[2]};
     bool split = false;
     if (bone == mRoot)
@@ -319,14 +324,14 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
         // The root's bones start where the root stands: a child placed away from it hangs from
         // a Dummy bone that reaches it, however many children there are.
         for (int i = 0; i < n && !split; ++i)
-            split = node->GetChild(i)->GetDefaultLclTranslation().Length() > 0.0;
+            split = offsetOf(node->GetChild(i)).Length() > 0.0;
     }
     else if (n > 1)
     {
-        const ZgeTVector first = node->GetChild(0)->GetDefaultLclTranslation();
+        const ZgeTVector first = offsetOf(node->GetChild(0));
         for (int i = 1; i < n && !split; ++i)
         {
-            const ZgeTVector t = node->GetChild(i)->GetDefaultLclTranslation();
+            const ZgeTVector t = offsetOf(node->GetChild(i));
             for (int a = 0; a < 3; ++a)
                 split = split || std::fabs(t[a] - first[a]) > 1e-6;
         }
@@ -335,7 +340,7 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
         // Every bone takes its node's rest turn, the root's and a leaf's too, so that the
         // directions and axes below are the skeleton's own and a leaf rests as its node did.
         const double zero[3] = {0.0, 0.0, 0.0};
-        const ZgeTVector t = n >= 1 ? node->GetChild(0)->GetDefaultLclTranslation() : ZgeTVector();
+        const ZgeTVector t = n >= 1 ? offsetOf(node->GetChild(0)) : ZgeTVector();
         const ZgeTVector r = node->GetDefaultLclRotation();
         SetBoneFromTransform(bone, split || n == 0 ? zero : t.mData,
                              bone == mRoot ? mRoot->mRestRotation : r.mData, scaled);
@@ -358,7 +363,7 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
             }
             std::snprintf(dummy->mName, sizeof dummy->mName, "%.240sDummy", child->mName);
             const double zero[3] = {0.0, 0.0, 0.0};
-            SetBoneFromTransform(dummy, childNode->GetDefaultLclTranslation().mData, zero, scaled);
+            SetBoneFromTransform(dummy, offsetOf(childNode).mData, zero, scaled);
             holder = dummy;
         }
         if (!holder->AdoptChild(child))
@@ -373,14 +378,14 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
                 child->mDof[child->mDofCount++] = d;
         for (int d : {kAsfRx, kAsfRy, kAsfRz})
             child->mDof[child->mDofCount++] = d;
-        if (!BuildFromNode(childNode, child, translation, scaled, depth + (split ? 2 : 1), tooDeep))
+        if (!BuildFromNode(childNode, child, translation, scaled, pose, depth + (split ? 2 : 1), tooDeep))
             return false;
     }
     return true;
 }
 
 bool ZVyxAsfScene::BuildFromScene(ZVyxNode* rootNode, bool translation, bool fromGlobal, const double* scale,
-                                  bool& tooDeep)
+                                  const ZTime* pose, bool& tooDeep)
 {
     tooDeep = false;
     std::snprintf(mName, sizeof mName, "%s", "ASF");
@@ -407,7 +412,7 @@ bool ZVyxAsfScene::BuildFromScene(ZVyxNode* rootNode, bool translation, bool fro
                 mRoot->mRestRotation[a] = r[a];
         }
     }
-    if (!mRoot || !BuildFromNode(rootNode, mRoot, translation, scale, 0, tooDeep)) return false;
+    if (!mRoot || !BuildFromNode(rootNode, mRoot, translation, scale, pose, 0, tooDeep)) return false;
     mRoot->PruneStillLeaves();
     // A skeleton the reader cannot read back is not written.
     tooDeep = mRoot->GetHeight() > ZVyxFileAcclaimAsf::kMaxBoneDepth;
@@ -473,7 +478,10 @@ EMotionExportResult ZVyxFileAcclaimAsf::Export(ZVyxNode* rootNode, const ZVyxMot
     ZVyxAsfScene* built = new ZVyxAsfScene;
     if (!built) return kMotionExportWriteFailed;
     bool tooDeep = false;
-    if (!built->BuildFromScene(rootNode, settings.mTranslation, settings.mFromGlobalPosition, scale, tooDeep))
+    // The motion file samples the scene with its pivots folded in, from the first frame written.
+    rootNode->BakePivotsIntoAnimation();
+    const ZTime* pose = settings.mFrameCount > 0 ? &settings.mStart : nullptr;
+    if (!built->BuildFromScene(rootNode, settings.mTranslation, settings.mFromGlobalPosition, scale, pose, tooDeep))
     {
         built->Destroy();
         if (!tooDeep) return kMotionExportWriteFailed;
@@ -616,9 +624,9 @@ bool ZVyxFileAcclaimAmc::Export(ZVyxNode* rootNode, ZVyxAsfScene* skeleton, cons
     ZVyxNode* parentNode = settings.mFromGlobalPosition ? rootNode->GetParent() : nullptr;
     double identity[16];
     ZgeMatrixSetIdentity(identity);
-    ZTime time = settings.mStart;
-    for (int i = 1; i <= n; ++i, time = time + settings.mFramePeriod)
+    for (int i = 1; i <= n; ++i)
     {
+        const ZTime time = MotionFrameTime(settings, i - 1);
         const double* parent = settings.mFromGlobalPosition ? identity : nullptr;
         if (parentNode) parent = parentNode->GetGlobalFromCurrentTake(time).GetConstData();
         WriteFrame(skeleton, time, i, parent);

@@ -421,7 +421,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
 
     if (nodes.GetCount() > kMaxMotionFileNodes)
@@ -432,10 +432,10 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!SensorNumbers(nodes, sensors)) return Fail(eUnidentifiedError);
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
-    ZTime time = settings.mStart;
     ZVyxFrameSampler sampler(root);
-    for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
+    for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
+        const ZTime time = MotionFrameTime(settings, i);
         if (i % 64 == 0) ReportProgress(0, "Writing BRD animation frames", nullptr, ProgressShare(i, n, 100));
         sampler.SetTime(time);
         for (int j = 0; j < nodes.GetCount(); ++j)

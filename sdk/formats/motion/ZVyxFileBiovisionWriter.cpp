@@ -123,7 +123,7 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
     // Blanks, tabs and line ends would split a name from its neighbours on its line.
     ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH", ZVyxBvhJoint::kNameSize - 1);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     const bool rotationOnly = !settings.mTranslation;
     mRoot = root;
     // The reader counts the root as its first level; end sites are no level of their own.
@@ -240,9 +240,9 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
                                                           : settings.mFramePeriod.GetSeconds());
     ZHookVector<char> moved(count, 0);
     const double tolerance = 1e-6 * largest;
-    ZTime time = settings.mStart;
-    for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
+    for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
+        const ZTime time = MotionFrameTime(settings, i);
         ReportProgress(0, "Writing BVH nodes", nullptr, ProgressShare(i, n, 100));
         place(&time);
         for (size_t j = 0; j < count; ++j)

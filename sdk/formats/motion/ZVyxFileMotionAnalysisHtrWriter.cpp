@@ -180,7 +180,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZStreamOptionsMotion* motion =
         BeginNamedWrite(scene, options, root, "HTR", ZVyxHtrSegment::kNameSize - 3);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     if (HasNodeDeeperThan(root, ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth,
                           [](ZVyxNode* node) { return !IsEndSite(node); }))
         return FailTooDeep("HTR", ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth);
@@ -223,9 +223,9 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
                 s.mBase[r * 4 + c] = s.mTurn[r * 4 + c];
         if (!s.mEnded) s.mBoneLength = GetAxisLength(s.mNode);
     }
-    ZTime time = settings.mStart;
-    for (int j = 0; j < frames; ++j, time = time + settings.mFramePeriod)
+    for (int j = 0; j < frames; ++j)
     {
+        const ZTime time = MotionFrameTime(settings, j);
         ReportProgress(0, "Converting HTR nodes", nullptr, ProgressShare(j, frames, 50));
         for (int i = 0; i < n; ++i)
         {

@@ -81,6 +81,8 @@ public:
                             vyxplugins_200602_ZBaselib::ZTime time, int frameNumber) = 0;
     virtual bool EndWrite() = 0;
     const char* GetWriteMessage() const { return mWriteMessage.Buffer(); }
+    // What a write that succeeded changed on the way (names written as others); empty when nothing.
+    const char* GetWriteNotice() const { return mWriteNotice.Buffer(); }
     // Why the last read refused the file, and where; empty when it gave no reason.
     const char* GetReadMessage() const { return mReadMessage.Buffer(); }
 
@@ -100,6 +102,7 @@ protected:
     void ClearReadMessage() { mReadMessage.Clear(); }
 
     vyxplugins_200602_ZBaselib::ZString mWriteMessage;
+    vyxplugins_200602_ZBaselib::ZString mWriteNotice;
     vyxplugins_200602_ZBaselib::ZString mReadMessage;
 };
 } // namespace vyxplugins_200602

@@ -286,7 +286,7 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
 
     if (nodes.GetCount() > kMaxMotionFileNodes)
         return Fail(eUnidentifiedError, "A VPM file is read with at most 10000 segments.");
@@ -306,8 +306,9 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     }
     if (!named)
     {
+        // The names go to the status too: a caller that shows only the status says why.
         mMessageText += names;
-        return Fail(eUnidentifiedError);
+        return Fail(eUnidentifiedError, names.Buffer());
     }
 
     const size_t frames = settings.mFrameCount > 0 ? static_cast<size_t>(settings.mFrameCount) : 0;
@@ -319,13 +320,13 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!records)
     {
         mMessageText += "Not enough memory to allocate animation buffer.";
-        return Fail(eUnidentifiedError);
+        return Fail(eUnidentifiedError, "Not enough memory to allocate animation buffer.");
     }
     ZVyxFrameSampler sampler(root);
     for (size_t i = 0; i < frames; ++i)
     {
         ReportProgress(0, "Computing VPM animation frames", nullptr, ProgressShare(i, frames, 50));
-        sampler.SetTime(settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i));
+        sampler.SetTime(MotionFrameTime(settings, static_cast<int64_t>(i)));
         for (size_t j = 0; j < count; ++j)
         {
             const ZgeAffineMatrix m = sampler.Relative(nodes[static_cast<int>(j)]);

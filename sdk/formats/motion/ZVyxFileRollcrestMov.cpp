@@ -294,7 +294,7 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
     if (!motion) return false;
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion, scene);
     const int groups = EnabledGroups(*motion);
     if (groups == 0) return Fail(eFileNotCreated, "No animation to export.");
     if (nodes.GetCount() > kMaxMotionFileNodes)
@@ -305,7 +305,7 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
         if (i % 64 == 0) ReportProgress(0, "Writing MOV animation frames", nullptr, ProgressShare(i, n, 100));
-        const ZTime time = settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i);
+        const ZTime time = MotionFrameTime(settings, i);
         sampler.SetTime(time);
         mFile->WriteTime(time.GetSeconds());
         for (ZVyxNode* node : nodes)

@@ -1,5 +1,7 @@
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 
+#include "sdk/base/ZHookMemory.h"
+
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 
 #include <cctype>
@@ -378,17 +380,41 @@ bool ZVyxFileVicon::WriteHeader(int markerCount, ZTime start, int frameCount, do
 
 bool ZVyxFileVicon::WriteMarkerNames(const ZString* names, int count)
 {
-    // Labels end at a character of code 0 or 1, or above 127.
+    // Labels end at a character of code 0 or 1, or above 127. Names cut there may meet, and the
+    // reader refuses labels that meet: a label taken already gets "_1", "_2", ... after it.
+    ZHookVector<ZString> labels(static_cast<size_t>(count > 0 ? count : 0));
+    const auto taken = [&](const ZString& label, int before) {
+        for (int k = 0; k < before; ++k)
+            if (labels[k] == label) return true;
+        return false;
+    };
+    mWriteNotice.Clear();
     int width = 1;
-    auto labelLength = [&](int i) {
+    for (int i = 0; i < count; ++i)
+    {
         const char* n = names[i].Buffer();
         int k = 0;
         while (n[k] && static_cast<unsigned char>(n[k]) > 1 && static_cast<unsigned char>(n[k]) <= 127)
             ++k;
-        return k;
-    };
-    for (int i = 0; i < count; ++i)
-        if (labelLength(i) + 1 > width) width = labelLength(i) + 1;
+        const ZString cut = ZString().Assign(k, n);
+        labels[i] = cut;
+        for (int suffix = 1; taken(labels[i], i); ++suffix)
+        {
+            labels[i] = cut;
+            labels[i] += '_';
+            labels[i] += suffix;
+        }
+        if (labels[i] != names[i])
+        {
+            mWriteNotice += mWriteNotice.IsEmpty() ? "Warning: C3D labels hold characters up to code 127 and differ "
+                                                     "from one another; these markers are written as other labels: "
+                                                   : ", ";
+            mWriteNotice += names[i];
+            mWriteNotice += " as ";
+            mWriteNotice += labels[i];
+        }
+        if (labels[i].GetLen() + 1 > width) width = labels[i].GetLen() + 1;
+    }
     // An entry's offset is a signed word, a size a byte.
     if (width > 255 || static_cast<long long>(width) * count > 32767 - 16)
     {
@@ -420,8 +446,8 @@ bool ZVyxFileVicon::WriteMarkerNames(const ZString* names, int count)
     if (count > 0 && text.SetCount((width > 32 ? width : 32) * count) < 0) return false;
     for (int i = 0; i < count; ++i)
     {
-        const int n = labelLength(i);
-        std::memcpy(text.AddressOf(i * width), names[i].Buffer(), static_cast<size_t>(n));
+        const int n = labels[i].GetLen();
+        std::memcpy(text.AddressOf(i * width), labels[i].Buffer(), static_cast<size_t>(n));
         std::memset(text.AddressOf(i * width + n), ' ', static_cast<size_t>(width - n));
     }
     const int labelDims[2] = {width, count};

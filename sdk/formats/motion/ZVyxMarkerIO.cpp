@@ -492,7 +492,7 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion) || !scene || !scene->GetRootNode())
         return Fail(eStreamOptionsNotSet);
     auto& motion = *static_cast<ZStreamOptionsMotion*>(options);
-    const ZVyxMotionExportSettings settings = MotionExportSettings(motion);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(motion, scene);
     ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
     if (!root) root = scene->GetRootNode();
 
@@ -508,7 +508,14 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (work.Add(node->GetChild(i)) < 0) return Fail(eUnidentifiedError);
     }
+    // With no node flagged, the markers of the scene (those a marker reader makes).
+    if (markers.GetCount() == 0 && !HasFlaggedNode(root) &&
+        !CollectNodesOfType(root, ZVyxNodeAttribute::eMARKER, markers))
+        return Fail(eUnidentifiedError);
     const int count = markers.GetCount();
+    // A file of a header alone holds nothing of the scene: refused as a skeleton without a root is.
+    if (count == 0)
+        return Fail(eFileNotCreated, "No marker to write: flag the nodes to write as markers for export.");
     MarkerNames names(count);
     ZMarkerPositions positions(count > 0 ? count : 1);
     if (!names.IsValid() || (count > 0 && !AppendPositions(positions, count))) return Fail(eUnidentifiedError);
@@ -531,7 +538,7 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
     for (int i = 1; i <= frames; ++i)
     {
         ReportMarkerProgress(motion, "Writing animation frames", static_cast<float>(i) * 100.0f / frames);
-        const ZTime time = settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i - 1);
+        const ZTime time = MotionFrameTime(settings, i - 1);
         // Positions relative to the root: its own transform is left out.
         const ZgeAffineMatrix toRoot = root->GetGlobalFromCurrentTake(time).Inverse();
         for (int m = 0; m < count; ++m)
@@ -550,6 +557,7 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
         if (!mFile->WriteFrame(positions.Data(), count, time, i)) return failed();
     }
     if (!mFile->EndWrite()) return failed();
+    if (*mFile->GetWriteNotice()) mMessageText += mFile->GetWriteNotice();
     PostprocessScene(scene);
     return true;
 }

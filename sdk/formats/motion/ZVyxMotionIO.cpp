@@ -12,8 +12,12 @@
 #include "sdk/formats/vyx/ZVyxFormatClasses.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeAttribute.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,13 +72,14 @@ ZVyxMotionImportSettings MotionImportSettings(const ZStreamOptionsMotion& option
     s.mStart = options.GetStartTime();
     s.mFrameCount = options.GetFrameCount();
     s.mFramePeriod = PeriodOf(options);
+    s.mFrameRate = options.GetFrameRate();
     s.mCreateReferenceNode = options.GetOption(ZStreamOptionsMotion::eImportCreateReferenceNode) == 1;
     s.mDummyNodes = options.GetOption(ZStreamOptionsMotion::eImportDummyNodes) == 1;
     s.mLimits = options.GetOption(ZStreamOptionsMotion::eImportLimits) == 1;
     return s;
 }
 
-ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options)
+ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options, ZVyxScene* scene)
 {
     ZVyxMotionExportSettings s;
     s.mStart = options.GetStartTime();
@@ -82,6 +87,26 @@ ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& option
     s.mFramePeriod = PeriodOf(options);
     s.mFrameRate = options.GetFrameRate() > 0.0 ? options.GetFrameRate()
                                                 : ZTime::kTicksPerSecond / static_cast<double>(s.mFramePeriod.Get());
+    // Options whose frames were never set (a writer's own) sample the scene's current take at its
+    // rate: the rate of the file it was read from, else the scene's time mode.
+    const ZVyxTakeInfo* take = scene && scene->GetCurrentTakeName()[0]
+                                   ? scene->GetTakeInfo(ZString(scene->GetCurrentTakeName()))
+                                   : nullptr;
+    if (take && !options.AreFramesSet())
+    {
+        const double rate = take->mFrameRate > 0.0 ? take->mFrameRate
+                            : scene->GetGlobalTimeSettings() ? ZTime::GetFrameRate(scene->GetGlobalTimeSettings()->GetTimeMode())
+                                                             : 0.0;
+        const ZTime start = take->mLocalTimeSpan.GetStart(), stop = take->mLocalTimeSpan.GetStop();
+        const double frames = std::floor((stop - start).GetSeconds() * rate + 0.5) + 1.0;
+        if (MotionFramePeriod(rate) > ZTime(0) && stop >= start && frames < 2147483647.0)
+        {
+            s.mStart = start;
+            s.mFrameRate = rate;
+            s.mFramePeriod = MotionFramePeriod(rate);
+            s.mFrameCount = static_cast<int>(frames);
+        }
+    }
     s.mTranslation = options.GetOption(ZStreamOptionsMotion::eTranslation) == 1;
     s.mFromGlobalPosition = options.GetOption(ZStreamOptionsMotion::eExportFromGlobalPosition) == 1;
     s.mWriteFrameRate = options.GetOption(ZStreamOptionsMotion::eExportFrameRate) != 0;
@@ -367,9 +392,38 @@ template <class File> bool ZVyxMotionWriter<File>::FailTooDeep(const char* forma
     return Fail(eUnidentifiedError, text);
 }
 
+namespace
+{
+// Why a skeleton writer found no root, after its own words: the nodes where the scene's line of
+// nodes splits (its roots) and what to flag.
+ZString NoRootReport(const char* noRootText, ZVyxScene* scene, const char* format)
+{
+    ZVyxNode* node = scene ? scene->GetRootNode() : nullptr;
+    while (node && node->GetChildCount() == 1)
+        node = node->GetChild(0);
+    const int n = node ? node->GetChildCount() : 0;
+    ZString text(noRootText);
+    if (n == 0) return text + " The scene holds no node to write.";
+    text += " The scene has ";
+    text += n;
+    text += " roots: ";
+    constexpr int kNamed = 8;
+    for (int i = 0; i < n && i < kNamed; ++i)
+    {
+        if (i > 0) text += ", ";
+        text += node->GetChild(i)->GetNameWithoutPrefix();
+    }
+    if (n > kNamed) text += ", ...";
+    text += "; ";
+    text += format;
+    text += " holds one skeleton: flag the root node of the one to write for export.";
+    return text;
+}
+} // namespace
+
 template <class File>
 ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
-                                                         const char* noRootText)
+                                                         const char* format, const char* noRootText)
 {
     PreprocessScene(scene);
     root = nullptr;
@@ -378,10 +432,10 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
         mStatus.SetErrorCode(eFileNotOpened);
         return nullptr;
     }
-    root = FindRootNode(scene);
+    root = FindMotionRoot(FindRootNode(scene), scene);
     if (!root)
     {
-        Fail(eFileNotCreated, noRootText);
+        Fail(eFileNotCreated, NoRootReport(noRootText, scene, format).Buffer());
         return nullptr;
     }
     if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
@@ -397,7 +451,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, 
                                                               ZVyxNode*& root, const char* format,
                                                               int maxName)
 {
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "Can not find root node.");
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, format, "Can not find root node.");
     if (!motion) return nullptr;
     ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
     if (FindSpacesInNodeNames(root, names))
@@ -430,9 +484,18 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginSampledWrite(ZVyxScene* scene
     auto* motion = static_cast<ZStreamOptionsMotion*>(options);
     if (motion->GetOption(ZStreamOptionsMotion::eExportFromGlobalPosition) != 1) root = FindRootNode(scene);
     if (!root) root = scene->GetRootNode();
-    if (!CollectSampledNodes(root, nodes))
+    // With no node flagged, the nodes a motion reader makes (markers), else the skeleton's joints.
+    const bool flagged = HasFlaggedNode(root);
+    if (!(flagged ? CollectSampledNodes(root, nodes)
+                  : CollectNodesOfType(root, ZVyxNodeAttribute::eMARKER, nodes) &&
+                        (nodes.GetCount() > 0 || CollectNodesOfType(root, ZVyxNodeAttribute::eSKELETON, nodes))))
     {
         Fail(eUnidentifiedError);
+        return nullptr;
+    }
+    if (nodes.GetCount() == 0)
+    {
+        Fail(eFileNotCreated, "No node to write: flag the nodes to write for export.");
         return nullptr;
     }
     return motion;
@@ -449,11 +512,11 @@ template class ZVyxMotionWriter<ZVyxFileRollcrestMov>;
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "ASF");
     if (!motion) return false;
     ZString message;
     ZVyxAsfScene* skeleton = nullptr;
-    switch (mFile->Export(root, MotionExportSettings(*motion), message, skeleton))
+    switch (mFile->Export(root, MotionExportSettings(*motion, scene), message, skeleton))
     {
     case kMotionExportDone:
         break;
@@ -496,11 +559,11 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 bool ZVyxWriterAcclaimAmc::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root, "AMC");
     if (!motion) return false;
     ZVyxAsfScene* skeleton = ZVyxAsfSkeletonAttachment::Find(motion);
     if (!skeleton) return Fail(eStreamOptionsNotSet);
-    if (!mFile->Export(root, skeleton, MotionExportSettings(*motion))) return Fail(eOutOfDiskSpace);
+    if (!mFile->Export(root, skeleton, MotionExportSettings(*motion, scene))) return Fail(eOutOfDiskSpace);
     PostprocessScene(scene);
     return true;
 }

@@ -171,8 +171,9 @@ public:
 
 protected:
     // The root node and motion options of a write: null (with the writer error) when either is
-    // missing; without a root, error 2 with the given text.
-    ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
+    // missing; without a root, error 2 with the given text, followed by the roots the scene has
+    // and what to flag.
+    ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root, const char* format,
                                      const char* noRootText = "Scene must have a single root node.");
     // BeginWrite (without a root: "Can not find root node."), then names with blanks, tabs or
     // line ends (which would break the lines of the file) refused: error 5 with "Spaces are not
@@ -197,8 +198,9 @@ protected:
     bool mFailed = false;
 };
 
-// The export settings of motion options.
-ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options);
+// The export settings of motion options; options whose start, frames and rate were never set take
+// them from the scene's current take, when it has one.
+ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options, ZVyxScene* scene = nullptr);
 
 class ZVyxWriterAcclaimAsf : public ZVyxMotionWriter<ZVyxFileAcclaimAsf>
 {

@@ -9,6 +9,8 @@
 #include "sdk/fcurve/ZFCurveTangent.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeAttribute.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
@@ -32,6 +34,60 @@ ZTime MotionFramePeriod(double rate)
         return ZTime(static_cast<int64_t>(std::llround(ZTime::kTicksPerSecond / ZTime::GetFrameRate(mode))));
     const double ticks = ZTime::kTicksPerSecond / rate;
     return ZTime(ticks < 1.0 ? 1 : static_cast<int64_t>(std::llround(ticks)));
+}
+
+namespace
+{
+bool IsMadeUpReference(ZVyxNode* node)
+{
+    if (node->GetNodeAttribute()) return false;
+    const char* name = node->GetName();
+    const size_t length = std::strlen(name), suffix = std::strlen(":reference");
+    return length > suffix && std::strcmp(name + length - suffix, ":reference") == 0;
+}
+} // namespace
+
+bool HasFlaggedNode(ZVyxNode* node)
+{
+    bool flagged = node && node->IsFlagged(false);
+    if (node && !flagged) ForEachNodeBelow(node, [&](ZVyxNode* each) { flagged = flagged || each->IsFlagged(false); });
+    return flagged;
+}
+
+bool CollectNodesOfType(ZVyxNode* root, int attributeType, ZDynamicArrayTemplate<ZVyxNode*>& nodes)
+{
+    bool ok = true;
+    const auto visit = [&](ZVyxNode* each) {
+        const ZVyxNodeAttribute* a = each->GetNodeAttribute();
+        if (a && a->GetAttributeType() == attributeType && nodes.Add(each) < 0) ok = false;
+    };
+    if (root) visit(root);
+    if (root) ForEachNodeBelow(root, visit);
+    return ok;
+}
+
+ZVyxNode* FindMotionRoot(ZVyxNode* flaggedRoot, ZVyxScene* scene)
+{
+    ZVyxNode* root = flaggedRoot;
+    if (!root && scene && !HasFlaggedNode(scene->GetRootNode()))
+        for (ZVyxNode* n = scene->GetRootNode(); n && n->GetChildCount() == 1 && !root;)
+        {
+            n = n->GetChild(0);
+            if (n->GetSkeleton()) root = n;
+        }
+    while (root && IsMadeUpReference(root) && root->GetChildCount() == 1)
+        root = root->GetChild(0);
+    return root;
+}
+
+ZTime MotionFrameTime(const ZVyxMotionExportSettings& settings, int64_t n)
+{
+    const double rate = settings.mFrameRate;
+    if (!(rate > 0.0) || !std::isfinite(rate)) return settings.mStart + settings.mFramePeriod * n;
+    // Ticks of a long take pass 2^53: the product is taken in the wider type.
+    const long double ticks = static_cast<long double>(n) * ZTime::kTicksPerSecond / rate;
+    if (!(std::fabs(ticks) < 9.0e18L)) return settings.mStart + settings.mFramePeriod * n;
+    return settings.mStart + ZTime(static_cast<int64_t>(std::llroundl(ticks)));
 }
 
 ZVyxNode* CreateOpticalMarkerNode(ZVyxSdkManager* manager, const char* name)
@@ -227,6 +283,10 @@ bool StoreImportTake(ZVyxScene* scene, const char* name, const ZVyxMotionImportS
     if (settings.mFrameCount > 0) stop = start + settings.mFramePeriod * static_cast<int64_t>(settings.mFrameCount - 1);
     ZVyxTakeInfo info;
     info.mName = name;
+    // The rate the file gives, kept so that a write with default options samples the take at it.
+    info.mFrameRate = settings.mFrameRate > 0.0 && MotionFramePeriod(settings.mFrameRate) == settings.mFramePeriod
+                          ? settings.mFrameRate
+                          : ZTime::kTicksPerSecond / static_cast<double>(settings.mFramePeriod.Get());
     info.mLocalTimeSpan.Set(start, stop);
     info.mReferenceTimeSpan.Set(start, stop);
     scene->SetTakeInfo(info);

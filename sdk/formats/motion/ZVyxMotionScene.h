@@ -2,6 +2,7 @@
 // What every skeleton import and export shares with the scene: the settings a motion reader
 // takes from its options, skeleton nodes, take nodes and their curves, the filters run on
 // imported curves, the take of an import and node-name checks.
+#include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeVector.h"
@@ -32,6 +33,7 @@ struct ZVyxMotionImportSettings
     vyxplugins_200602_ZBaselib::ZTime mStart;
     int mFrameCount = 0;
     vyxplugins_200602_ZBaselib::ZTime mFramePeriod{vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond / 30};
+    double mFrameRate = 0.0;          // the options' rate; the period's when it gives another period
     bool mCreateReferenceNode = true; // ImportCreateReferenceNode
     bool mDummyNodes = false;         // ImportDummyNodes
     bool mLimits = false;             // ImportLimits
@@ -58,6 +60,21 @@ enum EMotionExportResult
     kMotionExportWriteFailed = 2, // the skeleton could not be built or the file not written
     kMotionExportTooDeep = 3      // a skeleton deeper than the format's reader takes; the message says so
 };
+
+// The node a motion writer starts from, given the flagged root the writer found (null: none):
+// with no node of the scene flagged, the first skeleton node down the scene's single line of
+// nodes; a reader's own reference node ("...:reference", no attribute) above it is no joint of
+// the file and is passed over.
+ZVyxNode* FindMotionRoot(ZVyxNode* flaggedRoot, ZVyxScene* scene);
+// True when some node below (and including) node is flagged for export.
+bool HasFlaggedNode(ZVyxNode* node);
+// Appends the nodes below (and including) root whose attribute is of that type.
+bool CollectNodesOfType(ZVyxNode* root, int attributeType,
+                        vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*>& nodes);
+
+// The time of frame n (0 the first) of an export: n / rate after the start, to the nearest tick;
+// the period's whole ticks would drift from an odd rate by up to a tick a frame.
+vyxplugins_200602_ZBaselib::ZTime MotionFrameTime(const ZVyxMotionExportSettings& settings, int64_t n);
 
 // One frame of a rate: the time mode's own frame when a mode has that rate, else 1 / rate
 // seconds; 0 for a rate that is not a positive finite number.

@@ -70,6 +70,7 @@ void ZStreamOptionsMotion::Reset()
     mFrameCount = 0;
     mTimeMode = ZTime::GetGlobalTimeMode();
     mFrameRate = ZTime::GetFrameRate(mTimeMode);
+    mFramesSet = false;
     if (mOwnsAttached) delete mAttached;
     mAttached = nullptr;
     mOwnsAttached = false;
@@ -85,6 +86,7 @@ void ZStreamOptionsMotion::CopyFrom(const ZStreamOptionsMotion& other)
     mFrameCount = other.mFrameCount;
     mTimeMode = other.mTimeMode;
     mFrameRate = other.mFrameRate;
+    mFramesSet = other.mFramesSet;
     // The copy shares the object and never owns it.
     if (mOwnsAttached && mAttached != other.mAttached) delete mAttached;
     mAttached = other.mAttached;
@@ -125,6 +127,7 @@ ZTime FramePeriodOf(int keptMode, double keptRate)
 void ZStreamOptionsMotion::SetFrameRate(int timeMode, double rate)
 {
     ResolveFrameRate(timeMode, rate, mTimeMode, mFrameRate);
+    mFramesSet = true;
 }
 
 ZTime ZStreamOptionsMotion::GetFramePeriod() const

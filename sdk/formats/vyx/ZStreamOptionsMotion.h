@@ -68,14 +68,25 @@ public:
     using ZStreamOptions::CopyFrom;
     void CopyFrom(const ZStreamOptionsMotion& other);
 
-    void SetStartTime(ZTime time) { mStartTime = time; }
+    void SetStartTime(ZTime time)
+    {
+        mStartTime = time;
+        mFramesSet = true;
+    }
     ZTime GetStartTime() const { return mStartTime; }
-    void SetFrameCount(int count) { mFrameCount = count < 0 ? 0 : count; }
+    void SetFrameCount(int count)
+    {
+        mFrameCount = count < 0 ? 0 : count;
+        mFramesSet = true;
+    }
     int GetFrameCount() const { return mFrameCount; }
     void SetFrameRate(int timeMode, double rate);
     int GetTimeMode() const { return mTimeMode; }
     double GetFrameRate() const { return mFrameRate; }
     ZTime GetFramePeriod() const;
+    // False until the start, the frame count or the rate is set (Reset clears it): a writer then
+    // samples the scene's current take at its own rate.
+    bool AreFramesSet() const { return mFramesSet; }
     // Setting does not destroy an object attached before.
     void SetAttachedObject(ZStreamOptionsAttachment* object, bool owned)
     {
@@ -94,6 +105,7 @@ private:
     int mFrameCount = 0;
     int mTimeMode = 0;
     double mFrameRate = 0.0;
+    bool mFramesSet = false;
     ZStreamOptionsAttachment* mAttached = nullptr;
     bool mOwnsAttached = false;
     int mSwitches[eSwitchCount];

@@ -456,6 +456,33 @@ TEST_F(MarkerIO, WriterErrorsAndNames)
     EXPECT_NE(std::string(unopened.GetStatusText()).find("Cannot open file"), std::string::npos);
 }
 
+// C3D labels end before a character above code 127: names cut to one label are told apart by a
+// suffix, so that the file reads back (its reader refuses labels that meet), and the message says so.
+TEST_F(MarkerIO, C3dLabelsCutToOneAreMadeUnique)
+{
+    BuildScene();
+    mScene->GetRootNode()->FindChild("Model::A", true)->SetName("A\xC3\xA9", false);
+    mScene->GetRootNode()->FindChild("B", true)->SetName("A\xC3\xB6", false);
+    mScene->GetRootNode()->FindChild("C", true)->SetName("A_1", false);
+    const std::string path = mHome.Path() + "/met.c3d";
+    ZVyxWriterVicon writer(mManager);
+    ASSERT_TRUE(WriteScene(writer, path)) << writer.GetStatusText();
+    ZString message;
+    writer.GetMessageText(message);
+    EXPECT_NE(std::string(message.Buffer()).find("A\xC3\xA9 as A, A\xC3\xB6 as A_1, A_1 as A_1_1"), std::string::npos)
+        << message.Buffer();
+    ZVyxReaderVicon reader(mManager);
+    ZVyxScene* back = ReadBack(reader, path);
+    ASSERT_NE(back, nullptr) << reader.GetStatusText();
+    // Each label keeps its marker's motion: the first is A, the second B (still at kB).
+    ZVyxNode* a = back->GetRootNode()->FindChild("A", true);
+    ZVyxNode* b = back->GetRootNode()->FindChild("A_1", true);
+    ZVyxNode* c = back->GetRootNode()->FindChild("A_1_1", true);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_NEAR(b->GetGlobalFromCurrentTake(kStart).GetT()[0] - a->GetGlobalFromCurrentTake(kStart).GetT()[0],
+                kB.mData[0] - ExpectedA(0).mData[0], 1e-3);
+}
+
 TEST_F(MarkerIO, C3dWriterReportsRefusalsAndFullDisks)
 {
     BuildScene();

@@ -418,6 +418,44 @@ TEST_F(MarkerReadFiles, TrcWithoutAMarkerCountTakesItFromTheColumns)
     EXPECT_EQ(second->GetCurrentTakeNode()->GetOcclusion()->Evaluate(period), 1.0f);
 }
 
+TEST_F(MarkerReadFiles, TrcWithoutAMarkerCountReadsTheSecondMarkerOfEveryLine)
+{
+    // NumMarkers 0 over two markers' columns, every frame line holding the second marker's values
+    // only: the first is occluded throughout, the second keyed where its columns say.
+    const struct
+    {
+        const char* name;
+        const char* titles; // the names and axes lines
+        const char* second; // the second marker's name
+    } cases[] = {
+        {"named.trc", "Frame#\tTime\tA\t\t\tB\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n", "B"},
+        {"axes.trc", "Frame#\tTime\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n", "*Unnamed_2"},
+        {"bare.trc", "Frame#\tTime\t\n\t\t\n\n", "*Unnamed_2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mManager->DestroyScene(mScene, true);
+        mScene = mManager->CreateScene();
+        const std::string trc = std::string(kTrcHead) + "30\t30\t2\t0\tmm\t30\t1\t2\n" + c.titles +
+                                "1\t0\t\t\t\t40\t50\t60\n2\t0.0333\t\t\t\t41\t51\t61\n";
+        ZVyxReaderMotionAnalysisTrc reader(mManager);
+        std::string status;
+        ASSERT_TRUE(ReadFile(c.name, trc, reader, status)) << status;
+        ZVyxNode* second = Find(c.second);
+        ASSERT_NE(second, nullptr);
+        ZVyxTakeNode* take = second->GetCurrentTakeNode();
+        const ZTime period = MotionFramePeriod(30.0);
+        for (int f = 0; f < 2; ++f)
+        {
+            EXPECT_EQ(take->GetOcclusion()->Evaluate(period * int64_t(f)), 0.0f) << f;
+            EXPECT_NEAR(take->GetLclTranslationX()->Evaluate(period * int64_t(f)), 4.0 + 0.1 * f, 1e-6) << f;
+            EXPECT_NEAR(take->GetLclTranslationY()->Evaluate(period * int64_t(f)), 5.0 + 0.1 * f, 1e-6) << f;
+            EXPECT_NEAR(take->GetLclTranslationZ()->Evaluate(period * int64_t(f)), 6.0 + 0.1 * f, 1e-6) << f;
+        }
+    }
+}
+
 namespace
 {
 const char kTablesVpmChannels[] =

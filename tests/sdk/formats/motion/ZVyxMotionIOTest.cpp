@@ -5,11 +5,15 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -308,4 +312,120 @@ TEST_F(MotionIO, SettingsAndSkeletonLimits)
     EXPECT_STREQ(message.Buffer(), "Skeleton nested deeper than 1000 levels cannot be written as ASF.");
     EXPECT_EQ(skeleton, nullptr);
     asf.Abort();
+}
+
+namespace
+{
+// Every node of scene with a skeleton or marker attribute, by name.
+void MotionNodes(ZVyxNode* node, std::vector<ZVyxNode*>& out)
+{
+    if (node->GetSkeleton() || node->GetMarker()) out.push_back(node);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        MotionNodes(node->GetChild(i), out);
+}
+
+// The writer row of an extension.
+int WriterRow(ZVyxExporter& exporter, const char* extension)
+{
+    for (int row = 0; row < exporter.GetWriterCount(); ++row)
+        if (std::string(exporter.GetWriterExtension(row)) == extension) return row;
+    return -1;
+}
+} // namespace
+
+// A scene read from a public motion file and exported with the exporter's own options gives its
+// motion back: frames and rate come from the scene's current take, the reader's own reference
+// node is no joint (flagged or not), and a row that cannot hold the scene says what to set.
+TEST_F(MotionIO, ExporterDefaultsGiveTheMotionBack)
+{
+    struct Row
+    {
+        const char* sample;
+        const char* extension;
+        bool flagEverything;
+        const char* refusal;
+    } const rows[] = {
+        {"bvh/20tab_test_mocapbank_ZXY.bvh", "bvh", false, nullptr},
+        {"bvh/20tab_test_mocapbank_ZXY.bvh", "bvh", true, nullptr},
+        {"bvh/20tab_test_mocapbank_ZXY.bvh", "htr", false, nullptr},
+        {"bvh/20tab_test_mocapbank_ZXY.bvh", "trc", false,
+         "No marker to write: flag the nodes to write as markers for export."},
+        {"trc/Anto.trc", "trc", false, nullptr},
+        {"trc/Anto.trc", "c3d", false, nullptr},
+    };
+    RegisterStandardFormats();
+    RegisterMotionFormats();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.sample) + " as " + row.extension);
+        const std::string sample = motiontest::SamplePath(row.sample);
+        MOTIONTEST_SKIP_WITHOUT(sample);
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxImporter importer(mManager);
+        ASSERT_TRUE(importer.Initialize(sample.c_str()));
+        ASSERT_TRUE(importer.Import(scene)) << importer.GetStatusText();
+        if (row.flagEverything)
+        {
+            std::vector<ZVyxNode*> all{scene->GetRootNode()->GetChild(0)};
+            for (size_t i = 0; i < all.size(); ++i)
+            {
+                all[i]->SetFlagged(true);
+                for (int c = 0; c < all[i]->GetChildCount(); ++c)
+                    all.push_back(all[i]->GetChild(c));
+            }
+        }
+        const std::string path = mHome.Path() + "/defaults." + row.extension;
+        ZVyxExporter exporter(mManager);
+        ASSERT_TRUE(exporter.Initialize(path.c_str()));
+        exporter.SetFileFormat(WriterRow(exporter, row.extension));
+        const bool wrote = exporter.Export(scene);
+        if (row.refusal)
+        {
+            EXPECT_FALSE(wrote);
+            EXPECT_STREQ(exporter.GetStatusText(), row.refusal);
+            continue;
+        }
+        ASSERT_TRUE(wrote) << exporter.GetStatusText();
+        ZVyxScene* back = mManager->CreateScene();
+        ZVyxImporter reader(mManager);
+        ASSERT_TRUE(reader.Initialize(path.c_str()));
+        ASSERT_TRUE(reader.Import(back)) << reader.GetStatusText();
+
+        // Every frame of the take, every joint or marker where it was.
+        const ZVyxTakeInfo* take = scene->GetTakeInfo(ZString(scene->GetCurrentTakeName()));
+        const ZVyxTakeInfo* taken = back->GetTakeInfo(ZString(back->GetCurrentTakeName()));
+        ASSERT_TRUE(take && taken);
+        EXPECT_EQ(taken->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStart());
+        EXPECT_EQ(taken->mLocalTimeSpan.GetStop(), take->mLocalTimeSpan.GetStop());
+        std::vector<ZVyxNode*> nodes;
+        MotionNodes(scene->GetRootNode(), nodes);
+        double size = 0.0, worst = 0.0;
+        int compared = 0;
+        const ZTime period = MotionFramePeriod(take->mFrameRate);
+        ASSERT_GT(period, ZTime(0));
+        for (ZTime t = take->mLocalTimeSpan.GetStart(); t <= take->mLocalTimeSpan.GetStop(); t = t + period)
+            for (ZVyxNode* n : nodes)
+            {
+                ZVyxNode* m = back->GetRootNode()->FindChild(n->GetName(), true);
+                if (n->GetChildCount() > 0)
+                {
+                    EXPECT_NE(m, nullptr) << n->GetName();
+                }
+                if (!m) continue;
+                const auto want = motiontest::GlobalPosition(n, t), got = motiontest::GlobalPosition(m, t);
+                for (int k = 0; k < 3; ++k)
+                {
+                    size = std::max(size, std::fabs(want[k]));
+                    worst = std::max(worst, std::fabs(got[k] - want[k]));
+                }
+                ++compared;
+            }
+        EXPECT_GT(compared, 0);
+        EXPECT_LE(worst, 1e-5 * size) << "size " << size;
+        // The reader's own reference node comes back once, as the reader's.
+        std::vector<ZVyxNode*> joints;
+        MotionNodes(back->GetRootNode(), joints);
+        for (ZVyxNode* j : joints)
+            EXPECT_EQ(std::string(j->GetName()).find("reference"), std::string::npos) << j->GetName();
+    }
 }

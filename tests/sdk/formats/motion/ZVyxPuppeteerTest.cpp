@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -201,8 +202,19 @@ TEST_F(Puppeteer, WriteThenRead)
 
 TEST_F(Puppeteer, EmptyAndFramelessWrites)
 {
-    // No flagged node: an empty file.
-    EXPECT_EQ(motiontest::ReadWholeFile(WriteVpm(3)), "");
+    // No node to write (none flagged, no marker, no joint): refused with what to set, no file.
+    {
+        const std::string path = mHome.Path() + "/none.vpm";
+        ZVyxWriterPuppeteer writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        options->SetFrameRate(0, 2.0);
+        options->SetFrameCount(3);
+        EXPECT_FALSE(writer.Write(mScene, options.get()));
+        EXPECT_STREQ(writer.GetStatusText(), "No node to write: flag the nodes to write for export.");
+        writer.FileClose();
+        EXPECT_FALSE(std::ifstream(path));
+    }
     BuildScene();
     const std::string text = motiontest::ReadWholeFile(WriteVpm(0));
     std::string expected;

@@ -44,8 +44,8 @@ void RoundTripNodes(ZVyxNode* node, std::vector<ZVyxNode*>& out)
         RoundTripNodes(node->GetChild(i), out);
 }
 
-class SkeletonRoundTrip : public motiontest::MotionSceneFixture,
-                          public ::testing::WithParamInterface<std::tuple<RoundTripSample, const char*>>
+// Writes mScene with a writer's own options (frames, rate and start set) and reads it back.
+class SkeletonRoundTripBase : public motiontest::MotionSceneFixture
 {
 protected:
     // The sample imported into mScene; answers the frames and their period.
@@ -131,7 +131,48 @@ protected:
         EXPECT_TRUE(read) << reader.GetStatusText();
         return read ? back : nullptr;
     }
+    // The largest distance, over every frame, between a joint of the scene and its namesake read
+    // back, relative to size; joints with children must be there, under their parents.
+    static double WorstDistance(const std::vector<ZVyxNode*>& joints, ZVyxNode* root, ZVyxScene* back,
+                                const std::string& format, const ZVyxMotionImportSettings& settings, double size,
+                                std::string& worstAt)
+    {
+        double worst = 0.0;
+        for (ZVyxNode* n : joints)
+        {
+            // ASF calls its root "root", whatever the skeleton's root was called.
+            const bool renamed = format == "ASF" && n == root;
+            ZVyxNode* m = back->GetRootNode()->FindChild(renamed ? "root" : n->GetName(), true);
+            if (n->GetChildCount() > 0)
+            {
+                EXPECT_NE(m, nullptr) << n->GetName();
+                if (m && n != root && n->GetParent() != root)
+                {
+                    EXPECT_STREQ(m->GetParent()->GetName(), n->GetParent()->GetName()) << n->GetName();
+                }
+            }
+            if (!m) continue;
+            for (int f = 0; f < settings.mFrameCount; ++f)
+            {
+                const ZTime time = settings.mStart + settings.mFramePeriod * f;
+                const auto want = motiontest::GlobalPosition(n, time);
+                const auto got = motiontest::GlobalPosition(m, time);
+                for (int k = 0; k < 3; ++k)
+                    if (std::fabs(got[k] - want[k]) / size > worst)
+                    {
+                        worst = std::fabs(got[k] - want[k]) / size;
+                        worstAt = std::string(n->GetName()) + " frame " + std::to_string(f);
+                    }
+            }
+        }
+        return worst;
+    }
     vyxtest::TempHome mHome;
+};
+
+class SkeletonRoundTrip : public SkeletonRoundTripBase,
+                          public ::testing::WithParamInterface<std::tuple<RoundTripSample, const char*>>
+{
 };
 
 TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
@@ -177,35 +218,8 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
     ASSERT_GT(size, 0.0);
 
     // Joints with children keep their names and parents; every node of both is where it was.
-    double worst = 0.0;
     std::string worstAt;
-    for (ZVyxNode* n : joints)
-    {
-        // ASF calls its root "root", whatever the skeleton's root was called.
-        const bool renamed = format == std::string("ASF") && n == root;
-        ZVyxNode* m = back->GetRootNode()->FindChild(renamed ? "root" : n->GetName(), true);
-        if (n->GetChildCount() > 0)
-        {
-            ASSERT_NE(m, nullptr) << n->GetName();
-            if (n != root && n->GetParent() != root)
-            {
-                EXPECT_STREQ(m->GetParent()->GetName(), n->GetParent()->GetName()) << n->GetName();
-            }
-        }
-        if (!m) continue;
-        for (int f = 0; f < settings.mFrameCount; ++f)
-        {
-            const ZTime time = settings.mStart + settings.mFramePeriod * f;
-            const auto want = motiontest::GlobalPosition(n, time);
-            const auto got = motiontest::GlobalPosition(m, time);
-            for (int k = 0; k < 3; ++k)
-                if (std::fabs(got[k] - want[k]) / size > worst)
-                {
-                    worst = std::fabs(got[k] - want[k]) / size;
-                    worstAt = std::string(n->GetName()) + " frame " + std::to_string(f);
-                }
-        }
-    }
+    const double worst = WorstDistance(joints, root, back, format, settings, size, worstAt);
     EXPECT_LE(worst, 1e-5) << sample.name << " as " << format << ": " << worstAt;
 
     if (format != std::string("BVH")) return;
@@ -270,4 +284,81 @@ INSTANTIATE_TEST_SUITE_P(Samples, SkeletonRoundTrip,
 INSTANTIATE_TEST_SUITE_P(LongTake, SkeletonRoundTrip,
                          ::testing::Combine(::testing::Values(RoundTripSample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'}),
                                             ::testing::Values("BVH")));
+// Skeletons built by hand whose offsets are in the rest pose, in the keys, or in both (the keys
+// winning): a file read back puts every joint where the scene has it, whichever holds them.
+struct HandSkeleton
+{
+    const char* name;
+    bool restOffsets; // the offsets in the rest pose (default translations)
+    bool keyOffsets;  // the offsets in translation keys (constant over the take)
+};
+
+class HandSkeletonRoundTrip : public SkeletonRoundTripBase,
+                              public ::testing::WithParamInterface<std::tuple<HandSkeleton, const char*>>
+{
+};
+
+TEST_P(HandSkeletonRoundTrip, EveryJointWhereTheSceneHasIt)
+{
+    const auto [shape, format] = GetParam();
+    SetUseConstantKeyReducer(false);
+    ZVyxMotionImportSettings settings;
+    settings.mFrameCount = 4;
+    settings.mFramePeriod = MotionFramePeriod(30.0);
+    // name, parent (index), offset in the keys; the rest pose holds another offset in "both".
+    struct Joint
+    {
+        const char* name;
+        int parent;
+        ZgeTVector offset;
+    };
+    const Joint joints[] = {{"Hips", -1, ZgeTVector(0, 90, 0, 0)},   {"Spine", 0, ZgeTVector(0, 10, 0, 0)},
+                            {"Head", 1, ZgeTVector(0, 25, 2, 0)},    {"ArmL", 1, ZgeTVector(15, 20, 0, 0)},
+                            {"HandL", 3, ZgeTVector(25, 0, 0, 0)},   {"ArmR", 1, ZgeTVector(-15, 20, 0, 0)},
+                            {"HandR", 5, ZgeTVector(-25, 0, 0, 0)}};
+    std::vector<ZVyxNode*> nodes;
+    for (const Joint& j : joints)
+    {
+        ZVyxNode* node = CreateSkeletonNode(mManager, j.name);
+        ASSERT_NE(node, nullptr);
+        (j.parent < 0 ? mScene->GetRootNode() : nodes[j.parent])->AddChild(node);
+        nodes.push_back(node);
+        const ZgeTVector rest = !shape.restOffsets ? ZgeTVector(0, 0, 0, 0)
+                                : shape.keyOffsets ? ZgeTVector(j.offset[0] / 2, 1, -3, 0)
+                                                   : j.offset;
+        node->SetDefaultLclTranslation(rest);
+        UseTakeNode(node, "take");
+        ZFCurve* t[3];
+        ZFCurve* r[3];
+        GetTransformCurves(node, "T", t);
+        GetTransformCurves(node, "R", r);
+        const double index = static_cast<double>(nodes.size());
+        for (int f = 0; f < settings.mFrameCount; ++f)
+        {
+            const ZTime time = settings.mFramePeriod * f;
+            for (int a = 0; a < 3 && shape.keyOffsets; ++a)
+                t[a]->KeyAppendFast(time, static_cast<float>(j.offset[a] + (j.parent < 0 ? 3.0 * f : 0.0)));
+            r[0]->KeyAppendFast(time, static_cast<float>(4.0 * f + index));
+            r[1]->KeyAppendFast(time, static_cast<float>(-7.0 * f));
+            r[2]->KeyAppendFast(time, static_cast<float>(11.0 * f - 2.0 * index));
+        }
+    }
+    nodes[0]->SetFlagged(true);
+
+    const std::string ext = format == std::string("BVH") ? ".bvh" : format == std::string("HTR") ? ".htr" : "";
+    const std::string path = mHome.Path() + "/hand" + ext;
+    ASSERT_TRUE(Write(format, path, settings));
+    ZVyxScene* back = Read(format, path);
+    ASSERT_NE(back, nullptr);
+    std::string worstAt;
+    // The skeleton is about a metre tall: 1e-5 of it is a tenth of a millimetre at most.
+    EXPECT_LE(WorstDistance(nodes, nodes[0], back, format, settings, 1.0, worstAt), 1e-5)
+        << shape.name << " as " << format << ": " << worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, HandSkeletonRoundTrip,
+                         ::testing::Combine(::testing::Values(HandSkeleton{"rest", true, false},
+                                                              HandSkeleton{"keys", false, true},
+                                                              HandSkeleton{"both", true, true}),
+                                            ::testing::Values("BVH", "HTR", "ASF")));
 } // namespace

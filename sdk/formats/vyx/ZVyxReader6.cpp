@@ -210,6 +210,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         mFile = ownFile;
         return false;
     }
+    StartMessageText(mFile->GetMissingSectionsText());
     scene->Clear();
     mNodes.Clear();
     mSkipped.Clear();

@@ -7,6 +7,7 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxShape.h"

@@ -117,6 +117,7 @@ void ZVyx::Reset()
     mExtractedSources.Clear();
     mMadeMediaFolders.Clear();
     mMediaFailure.Clear();
+    mMissingSections.Clear();
     mMediaExtracted = false;
     mPasswordWritten = false;
     mWorking.Abort();

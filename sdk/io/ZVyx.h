@@ -120,6 +120,10 @@ public:
     int GetCurrentSection() const { return mCurrentSection; }
     int GetSectionCount() const { return int(CountOf(mSectionVersions)); }
     int GetExtensionSectionCount() const { return GetSectionCount() < 2 ? 0 : GetSectionCount() - 1; }
+    // Empty, or for a binary file whose last whole section is followed by bytes that are not a
+    // whole section (a file cut short in a later section): which sections are missing, from which
+    // byte to the byte where the file ends. Known once the last section has been opened.
+    const char* GetMissingSectionsText() const { return mMissingSections.Buffer(); }
 
     // --- Writing ------------------------------------------------------------------------------
     void FieldWriteBegin(const char* name) { mWriter.FieldWriteBegin(name); }
@@ -317,6 +321,9 @@ private:
     void WriteFooter(uint64_t distance, int version);
     bool CheckIdentityFields(int index);
     bool ReadPasswordField();
+    // After a verified check block ending at checkEnd: a refusal into text when the file ends
+    // before the section's footer; the missing-sections note when bytes follow the last section.
+    void CheckSectionEnd(int index, uint64_t checkEnd, char* text, size_t room);
     bool FinishWorkingCopy(bool keep);
     void MeasureWrittenSize();
 
@@ -358,6 +365,7 @@ private:
     vyxplugins_200602_ZBaselib::ZStringList mMadeMediaFolders;
     ZString mMediaFailure;
     ZString mPrivateMediaFolder;
+    ZString mMissingSections;
     // The file a created or updated file is written to until it takes its target's place.
     vyxplatform::ReplacementFile mWorking;
     bool mRemoveDataFolder = false;

@@ -220,6 +220,8 @@ bool ZVyx::CheckIdentityFields(int index)
                           "File is corrupted : the check block of section %d at byte %llu does not match its "
                           "identity fields",
                           index, (unsigned long long)at);
+        else
+            CheckSectionEnd(index, at + 16, text, sizeof text);
     }
     else if (hasId || hasTime)
         std::snprintf(text, sizeof text,
@@ -234,6 +236,33 @@ bool ZVyx::CheckIdentityFields(int index)
     if (!text[0]) return true;
     mStatus.SetErrorCodeWithText(eCorrupted, text);
     return false;
+}
+
+void ZVyx::CheckSectionEnd(int index, uint64_t checkEnd, char* text, size_t room)
+{
+    // Bytes after a check block are its padding and footer; a file that ends right after the
+    // check block has no footer, as older writers made them.
+    const uint64_t footerEnd = checkEnd + (16 - checkEnd % 16) + kFooterSize;
+    const uint64_t size = mStream->GetSize();
+    if (size == checkEnd) return;
+    if (size < footerEnd)
+    {
+        std::snprintf(
+            text, room,
+            "File is corrupted : the file ends at byte %llu, inside the footer of section %d that ends "
+            "at byte %llu",
+            (unsigned long long)size, index, (unsigned long long)footerEnd);
+        return;
+    }
+    // The sections are found from the file's end: bytes after the last one found are a later
+    // section cut short. A file may end after any section, so what is whole is still read.
+    if (uint32_t(index) + 1 != CountOf(mSectionStarts) || size == footerEnd) return;
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "The file is cut short: it ends at byte %llu inside section %d, which starts at byte %llu; "
+                  "section %d and any after it are missing",
+                  (unsigned long long)size, index + 1, (unsigned long long)footerEnd, index + 1);
+    mMissingSections = note;
 }
 
 void ZVyx::CloseSection()

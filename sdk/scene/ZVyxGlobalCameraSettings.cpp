@@ -45,15 +45,39 @@ const int kCopyOrder[ZVyxGlobalCameraSettings::eProducerCount] = {
 ZVyxGlobalCameraSettings::ZVyxGlobalCameraSettings(ZVyxSdkManager* manager, ZVyxScene* scene)
     : mManager(manager), mScene(scene), mDefaultCamera(""), mError(kErrors, eErrorCount)
 {
-    for (int i = 0; manager && i < eProducerCount; ++i) mCameras[i] = manager->CreateCamera();
-    for (int i = 0; manager && i < eProducerCount; ++i)
+    RestoreDefaultSettings();
+}
+
+void ZVyxGlobalCameraSettings::MakeMissingProducers()
+{
+    if (!mManager) return;
+    for (int i = 0; i < eProducerCount; ++i)
+        if (!mCameras[i]) mCameras[i] = mManager->CreateCamera();
+    for (int i = 0; i < eProducerCount; ++i)
     {
-        mNodes[i] = manager->CreateNode(kProducers[i].mName);
+        if (mNodes[i]) continue;
+        mNodes[i] = mManager->CreateNode(kProducers[i].mName);
         if (!mNodes[i]) continue;
         if (mCameras[i]) mNodes[i]->SetNodeAttribute(mCameras[i]);
         mNodes[i]->SetVisibility(false);
     }
-    RestoreDefaultSettings();
+}
+
+void ZVyxGlobalCameraSettings::ForgetNode(const ZVyxNode* node)
+{
+    for (int i = 0; node && i < eProducerCount; ++i)
+        if (mNodes[i] == node)
+        {
+            // Its camera goes with it, or stays with the manager unattached: not ours any more.
+            mNodes[i] = nullptr;
+            mCameras[i] = nullptr;
+        }
+}
+
+void ZVyxGlobalCameraSettings::ForgetNodeAttribute(const ZVyxNodeAttribute* attribute)
+{
+    for (int i = 0; attribute && i < eProducerCount; ++i)
+        if (static_cast<const ZVyxNodeAttribute*>(mCameras[i]) == attribute) mCameras[i] = nullptr;
 }
 
 ZVyxGlobalCameraSettings::~ZVyxGlobalCameraSettings()
@@ -83,6 +107,8 @@ void ZVyxGlobalCameraSettings::RestoreDefaultSettings()
 {
     mDefaultCamera = "Producer Perspective";
     mDefaultViewingMode = 0;
+    // A producer camera a caller destroyed is made again: the defaults are a new scene's.
+    MakeMissingProducers();
     for (int i = 0; i < eProducerCount; ++i)
     {
         ZVyxCamera* camera = mCameras[i];

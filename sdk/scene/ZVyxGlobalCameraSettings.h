@@ -14,6 +14,7 @@ using vyxplugins_200602_ZBaselib::ZString;
 
 class ZVyxCamera;
 class ZVyxNode;
+class ZVyxNodeAttribute;
 class ZVyxScene;
 class ZVyxSdkManager;
 
@@ -45,6 +46,7 @@ public:
     // Copies the default camera name, the viewing mode and each producer camera; the nodes stay.
     ZVyxGlobalCameraSettings& operator=(const ZVyxGlobalCameraSettings& other);
 
+    // Also makes the producer cameras that are missing.
     void RestoreDefaultSettings();
     // A producer camera, "Camera Switcher" or a node of the scene; false with the reason otherwise.
     bool SetDefaultCamera(const char* name);
@@ -77,6 +79,10 @@ public:
     // those that did not join the scene's tree and are not destroyed yet.
     void KeepReadProducerNode(ZVyxNode* node);
     void DestroyReadProducerNodes();
+    // A node or attribute about to be destroyed: a producer place holding it is empty from then
+    // on (its getters answer null) until RestoreDefaultSettings makes it again.
+    void ForgetNode(const ZVyxNode* node);
+    void ForgetNodeAttribute(const ZVyxNodeAttribute* attribute);
 
     ZErrorStatus& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetErrorCode(); }
@@ -86,6 +92,8 @@ public:
     void SetScene(ZVyxScene* scene) { mScene = scene; }
 
 private:
+    void MakeMissingProducers();
+
     ZVyxSdkManager* mManager;
     ZVyxScene* mScene;
     ZString mDefaultCamera;

@@ -63,9 +63,15 @@ ZVyxNode* ZVyxScene::GetRootNode() const
 
 void ZVyxScene::ForgetNode(const ZVyxNode* node)
 {
+    if (mCameraSettings) mCameraSettings->ForgetNode(node);
     if (!node || node != mCameraSwitcherNode) return;
     mCameraSwitcherNode = nullptr;
     mSwitcherMadeHere = false;
+}
+
+void ZVyxScene::ForgetNodeAttribute(const ZVyxNodeAttribute* attribute)
+{
+    if (mCameraSettings) mCameraSettings->ForgetNodeAttribute(attribute);
 }
 
 void ZVyxScene::SetCameraSwitcherNode(ZVyxNode* node)

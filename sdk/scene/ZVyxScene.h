@@ -14,6 +14,7 @@ namespace vyxplugins_200602
 using vyxplugins_200602_ZBaselib::ZStringArray;
 
 class ZVyxNode;
+class ZVyxNodeAttribute;
 class ZVyxObject;
 class ZVyxPose;
 class ZVyxSdkManager;
@@ -35,9 +36,11 @@ public:
     // Destroys the current switcher node and keeps the given one; the current one itself is
     // kept as it is.
     void SetCameraSwitcherNode(ZVyxNode* node);
-    // For a node about to be destroyed: a scene whose switcher node it is lets go of it (Clear
-    // makes a new one).
+    // For a node about to be destroyed: a scene whose switcher node or producer camera node it
+    // is lets go of it (Clear makes a new one).
     void ForgetNode(const ZVyxNode* node);
+    // For an attribute about to be destroyed: a producer camera lets go of it.
+    void ForgetNodeAttribute(const ZVyxNodeAttribute* attribute);
     ZVyxGlobalLightSettings* GetGlobalLightSettings() const { return mLightSettings; }
     ZVyxGlobalCameraSettings* GetGlobalCameraSettings() const { return mCameraSettings; }
     ZVyxGlobalTimeSettings* GetGlobalTimeSettings() const { return mTimeSettings; }

@@ -19,7 +19,8 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const char* const kManagerErrors[ZVyxSdkManager::eErrorCount] = {"Object not found", ""};
+const char* const kManagerErrors[ZVyxSdkManager::eErrorCount] = {
+    "Object not found", "The root node of a scene is destroyed with its scene (DestroyScene)"};
 
 // Managers share the SDK's global services; the first starts them, the last ends them.
 int sLiveManagers = 0;
@@ -348,6 +349,13 @@ bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
 
 bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
 {
+    // A scene's root goes with its scene: a scene without one could neither be walked nor saved.
+    for (const ZVyxScene* scene : mScenes)
+        if (node && scene && scene->GetRootNode() == node)
+        {
+            mError.SetErrorCode(eSceneRootNode);
+            return false;
+        }
     const bool outermost = recursive && !mNodeRemovals.mActive;
     if (outermost) mNodeRemovals.mActive = mAttributeRemovals.mActive = true;
     const bool result = DestroyNodeWithdrawn(node, recursive);
@@ -409,6 +417,8 @@ bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
 bool ZVyxSdkManager::DestroyNodeAttribute(ZVyxNodeAttribute* attribute)
 {
     if (!Withdraw(mAttributes, attribute, mAttributeRemovals)) return false;
+    for (ZVyxScene* scene : mScenes)
+        if (scene) scene->ForgetNodeAttribute(attribute);
     // An attached attribute leaves its nodes first, so that none keeps a pointer to it.
     ZVyxNode::DetachFromAllNodes(attribute);
     delete attribute;

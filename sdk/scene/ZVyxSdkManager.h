@@ -117,6 +117,7 @@ public:
     enum EError
     {
         eObjectNotFound = 0,
+        eSceneRootNode = 1,
         eErrorCount = 2
     };
 
@@ -171,6 +172,7 @@ public:
     virtual ZVyxObject* AllocateConstraintSingleChainIK(const char* name);
     virtual ZVyxObject* AllocateConstraintAim(const char* name);
     virtual bool DestroyScene(ZVyxScene* scene, bool recursive);
+    // Refused (false, eSceneRootNode) for the root node of a scene of this manager.
     virtual bool DestroyNode(ZVyxNode* node, bool recursive);
     virtual bool DestroyNodeAttribute(ZVyxNodeAttribute* attribute);
     virtual bool DestroyLink(ZVyxLink* link);

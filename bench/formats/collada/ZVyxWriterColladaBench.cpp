@@ -193,14 +193,24 @@ void Skin50kBy64(benchmark::State& state)
     (void)made;
     Measure(state, s, "skin.dae", 2.0);
 }
-bool ReadOnce(const std::string& path, std::string* error = nullptr)
+// Reads the file into a fresh manager, which is destroyed after; teardownSeconds, when given, gets
+// the seconds of that destruction.
+bool ReadOnce(const std::string& path, std::string* error = nullptr, double* teardownSeconds = nullptr)
 {
-    BenchScene target;
-    ZVyxReaderCollada reader(target.manager);
-    ZStreamOptions* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(true) : nullptr;
-    const bool ok = options && reader.Read(target.scene, options);
-    if (!ok && error) *error = reader.GetMessages().GetCount() ? reader.GetMessages().GetStringAt(0)->Buffer() : "read failed";
-    if (options) options->Destroy();
+    BenchScene* target = new BenchScene;
+    bool ok = false;
+    {
+        ZVyxReaderCollada reader(target->manager);
+        ZStreamOptions* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(true) : nullptr;
+        ok = options && reader.Read(target->scene, options);
+        if (!ok && error)
+            *error = reader.GetMessages().GetCount() ? reader.GetMessages().GetStringAt(0)->Buffer() : "read failed";
+        if (options) options->Destroy();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    delete target;
+    if (teardownSeconds)
+        *teardownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return ok;
 }
 
@@ -301,7 +311,8 @@ std::string NodesDocument(int nodes, NodeForm form, int triangles = 1)
 
 struct NodesRead
 {
-    double seconds = 0.0; // best of a few reads
+    double seconds = 0.0; // best of a few reads, the manager's destruction included
+    double teardownSeconds = 0.0; // best of the same reads' destructions of the manager
     long peakKilobytes = -1; // of SDK memory
     long long fileBytes = 0;
 };
@@ -322,9 +333,11 @@ NodesRead MeasureNodes(int nodes, NodeForm form, const std::string& name, int ru
     for (int i = 0; i < runs; ++i)
     {
         const auto start = std::chrono::steady_clock::now();
-        if (!ReadOnce(path)) return NodesRead();
+        double teardown = 0.0;
+        if (!ReadOnce(path, nullptr, &teardown)) return NodesRead();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (i == 0 || seconds < result.seconds) result.seconds = seconds;
+        if (i == 0 || teardown < result.teardownSeconds) result.teardownSeconds = teardown;
     }
     std::remove(path.c_str());
     return result;
@@ -364,9 +377,17 @@ void ReadNodesAgainstTheirFloor(benchmark::State& state, NodeForm form, const ch
     state.counters["floor_KB/node"] = double(floor.peakKilobytes) * 1.024 / nodes;
     state.counters["peak/file"] = double(read.peakKilobytes) * 1024.0 / double(read.fileBytes);
     state.counters["fileMB"] = double(read.fileBytes) / 1e6;
+    // The manager's destruction a node, beside the floor's: what an instance adds stays within
+    // 2 us a node at every size, so the teardown grows with the nodes as the floor's does.
+    const double teardownUs = read.teardownSeconds * 1e6 / nodes;
+    const double floorTeardownUs = floor.teardownSeconds * 1e6 / nodes;
+    state.counters["teardown_us/node"] = teardownUs;
+    state.counters["floor_teardown_us/node"] = floorTeardownUs;
+    state.counters["teardown_ratio"] = teardownUs / (floorTeardownUs + 2.0);
 }
 
-// 1k, 10k and 100k nodes of one geometry: the instance adds at most 10 us a node to its node.
+// 1k, 10k and 100k nodes of one geometry: the instance adds at most 10 us a node to its node,
+// and at most 2 us a node to the manager's destruction ("teardown_ratio").
 void ReadNodesOfOneGeometry(benchmark::State& state)
 {
     ReadNodesAgainstTheirFloor(state, NodeForm::eOneGeometry, "one-geometry", 10.0);

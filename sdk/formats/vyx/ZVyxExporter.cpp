@@ -22,6 +22,23 @@ bool HoldsPassword(const ZVyxFormatDescriptor* format)
     return format && format->mVyxVersion == 6 && format->mEncoding != eVyxEncodingAscii;
 }
 
+// A save that could not write its file says which file; a text that names it, or names
+// another file (one beside the scene), is kept.
+ZString NamingTheFile(const ZString& detail, int status, const ZString& fileName)
+{
+    const ZVyxMeaning meaning = ZVyxIO::MeaningOf(status);
+    if ((meaning != ZVyxMeaning::eFileNotCreated && meaning != ZVyxMeaning::eOutOfDiskSpace &&
+         meaning != ZVyxMeaning::eWriteError) ||
+        fileName.IsEmpty() || std::strchr(detail.Buffer(), '"') ||
+        std::strstr(detail.Buffer(), ExtractFileName(fileName.Buffer(), true).Buffer()))
+        return detail;
+    ZString text(detail.IsEmpty() ? Message(meaning) : detail.Buffer());
+    text += ": unable to write \"";
+    text += fileName;
+    text += "\"";
+    return text;
+}
+
 // Stands in for the writer of a row whose format this build cannot write: creates no file and
 // writes nothing.
 class ZVyxWriterUnsupported : public ZVyxWriter
@@ -284,7 +301,7 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
         // A format this build cannot write keeps its own status.
         if (GetStatusCode() != eFileVersionNotSupportedYet)
         {
-            ZString detail(GetStatusText());
+            ZString detail(NamingTheFile(GetStatusText(), eFileNotCreated, mFileName));
             mStatus.SetErrorCodeWithText(eFileNotCreated, detail.Buffer());
         }
         return false;
@@ -322,7 +339,11 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
     }
     DestroyWriter();
     // The writer's own reason: out of disk space only when the writer says the disk is full.
-    if (!ok) mStatus.SetErrorCodeWithText(StatusOf(ZVyxWriter::MeaningOf(code)), detail.Buffer());
+    if (!ok)
+    {
+        const int status = StatusOf(ZVyxWriter::MeaningOf(code));
+        mStatus.SetErrorCodeWithText(status, NamingTheFile(detail, status, mFileName).Buffer());
+    }
     return ok;
 }
 

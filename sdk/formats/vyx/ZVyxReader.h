@@ -71,5 +71,13 @@ public:
     virtual bool GetDefaultRenderResolution(ZString&, ZString&, double&, double&) const { return false; }
     // Rewrites the file's "Summary" from the options; false for a format without one.
     virtual bool RewriteSummary(ZStreamOptionsVyx*) { return false; }
+
+protected:
+    // The message text of a read starts with what the file says is missing from it.
+    void StartMessageText(const char* missingSections)
+    {
+        mMessageText = missingSections ? missingSections : "";
+        if (!mMessageText.IsEmpty()) mMessageText += "\n";
+    }
 };
 } // namespace vyxplugins_200602

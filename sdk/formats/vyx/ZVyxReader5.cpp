@@ -212,6 +212,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
         mStatus.SetErrorCodeWithText(StatusOfFileError(code), target->GetLastErrorString());
         return false;
     }
+    StartMessageText(target->GetMissingSectionsText());
     // A caller's file positioned in a section keeps its property layout; the records there say
     // which layout the scene has.
     bool legacy = false;

@@ -214,6 +214,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         mFile = ownFile;
         return false;
     }
+    StartMessageText(mFile->GetMissingSectionsText());
     scene->Clear();
     mNodes.Clear();
     mSkipped.Clear();

@@ -638,22 +638,29 @@ TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
                 f.FieldReadEnd();
             }
     };
-    int opened = 0;
     for (size_t n = 0; n < golden.size(); ++n)
     {
         Bytes cut(golden.begin(), golden.begin() + long(n));
         ZVyx f;
         if (f.FileOpen(cut.data(), cut.size(), false, true, nullptr))
         {
-            // Only cuts inside the padding or the footer still hold the whole section.
-            EXPECT_GE(n, golden.size() - 144 - 16) << n;
-            ++opened;
+            // Only a cut right after the check block, which leaves a file without a footer as
+            // older writers made them.
+            EXPECT_EQ(golden[n], 0) << n;
+            EXPECT_LT(n, golden.size() - 144) << n;
             walk(f);
         }
         else
             EXPECT_GE(f.GetLastErrorID(), 0) << n;
+        // Bytes after a check block say that a footer follows: a file that ends before it says
+        // where.
+        if (n >= golden.size() - 144)
+        {
+            EXPECT_NE(std::string(f.GetLastErrorString()).find("ends at byte " + std::to_string(n) + ", inside the footer"),
+                      std::string::npos)
+                << f.GetLastErrorString();
+        }
     }
-    EXPECT_GT(opened, 0);
     // A footer whose distance points before the first section.
     Bytes bad = golden;
     bad[bad.size() - 144] = 0xFF;
@@ -913,6 +920,41 @@ TEST_F(ZVyxFile, SecondFooterHoldsItsDistance)
     // The section starts with its own identity fields.
     EXPECT_EQ(b[secondStart + 12], 6);
     EXPECT_EQ(std::string(b.begin() + long(secondStart) + 13, b.begin() + long(secondStart) + 19), "FileId");
+}
+
+// A file of two sections cut anywhere after the first one's footer: the first is read whole and
+// the file says that the second is missing and where the file ends; the whole file says nothing.
+TEST_F(ZVyxFile, ACutSecondSectionIsNamedMissing)
+{
+    std::string name = Path("cut.vyx");
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreate(name.c_str(), true, false, nullptr));
+        f.FieldWriteNamedI("Main", 7);
+        f.CloseSection();
+        ASSERT_TRUE(f.CreateSection(false));
+        f.FieldWriteNamedI("Summary", 1);
+        ASSERT_TRUE(f.FileClose());
+    }
+    Bytes b = ReadFile(name);
+    const uint8_t* magic = ZVyxFormat::kFooterMagic;
+    const size_t firstEnd = size_t(std::search(b.begin(), b.end(), magic, magic + 16) - b.begin()) + 16;
+    for (size_t n = firstEnd; n <= b.size(); ++n)
+    {
+        Bytes cut(b.begin(), b.begin() + long(n));
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpen(cut.data(), cut.size(), false, true, nullptr)) << n << ": " << f.GetLastErrorString();
+        EXPECT_EQ(f.FieldReadNamedI("Main", 0), 7);
+        const std::string note = f.GetMissingSectionsText();
+        if (n == firstEnd || n == b.size())
+        {
+            EXPECT_EQ(note, "") << n;
+        }
+        else
+            EXPECT_EQ(note, "The file is cut short: it ends at byte " + std::to_string(n) +
+                                " inside section 1, which starts at byte " + std::to_string(firstEnd) +
+                                "; section 1 and any after it are missing");
+    }
 }
 
 // Every character of a small ASCII file.

@@ -7,11 +7,14 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxShape.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace vyxplugins_200602;
 
@@ -113,6 +116,38 @@ TEST_F(ZVyxSharedMeshTest, OnlyAnAttachedMeshWithoutShapesOrLinksIsShared)
     EXPECT_EQ(mMesh->AddLink(link), 0);
     ZVyxNode* d = Node("D");
     EXPECT_FALSE(d->ShareNodeAttribute(mMesh));
+}
+
+// A shape has a channel in each take of its node and a link binds the mesh to one skeleton: one
+// of either is enough for a mesh not to be shared.
+TEST_F(ZVyxSharedMeshTest, AMeshWithOneShapeOrOneLinkIsNotShared)
+{
+    for (int shapes = 0; shapes <= 1; ++shapes)
+        for (int links = 0; links <= 1; ++links)
+        {
+            SCOPED_TRACE(std::to_string(shapes) + " shape(s), " + std::to_string(links) + " link(s)");
+            ZVyxMesh* mesh = mManager->CreateMesh();
+            Node(("Owner" + std::to_string(shapes) + std::to_string(links)).c_str())->SetNodeAttribute(mesh);
+            const int shapeAt = shapes ? mesh->AddShape(mManager->CreateShape(), "smile") : 0;
+            const int linkAt = links ? mesh->AddLink(mManager->CreateLink()) : 0;
+            ASSERT_EQ(shapeAt, 0);
+            ASSERT_EQ(linkAt, 0);
+            ZVyxNode* other = Node(("Other" + std::to_string(shapes) + std::to_string(links)).c_str());
+            EXPECT_EQ(other->ShareNodeAttribute(mesh), shapes + links == 0);
+            EXPECT_EQ(mesh->GetNodeCount(), shapes + links == 0 ? 2 : 1);
+        }
+}
+
+// A node of the mesh leaves the scene and comes back: the mesh keeps its owner, whichever node it
+// was, and both nodes still show it.
+TEST_F(ZVyxSharedMeshTest, ANodeThatReentersTheSceneLeavesTheOwnerAsItWas)
+{
+    mScene->GetRootNode()->RemoveChild(mB);
+    ASSERT_TRUE(mScene->GetRootNode()->AddChild(mB));
+    EXPECT_EQ(mMesh->GetNode(), mA);
+    EXPECT_EQ(mMesh->GetNodeCount(), 2);
+    EXPECT_EQ(mA->GetMesh(), mMesh);
+    EXPECT_EQ(mB->GetMesh(), mMesh);
 }
 
 TEST_F(ZVyxSharedMeshTest, AnUnsharedNodeChangesItsOwnCopy)

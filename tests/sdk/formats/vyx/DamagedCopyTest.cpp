@@ -52,7 +52,8 @@ std::string DamagedCopyShape(ZVyxScene* scene)
             ZVyxLayer* layer = mesh->GetLayer(0);
             std::snprintf(line, sizeof line, "  points %d polygons %d normals %d uvs %d/%d\n",
                           mesh->GetControlPointCount(), mesh->GetPolygonCount(),
-                          layer && layer->GetNormals() ? layer->GetNormals()->GetDirectArray().GetCount() : -1,
+                          layer && layer->GetNormals() ? layer->GetNormals()->GetDirectArray().GetCount()
+                                                       : -1,
                           layer && layer->GetUVs() ? layer->GetUVs()->GetDirectArray().GetCount() : -1,
                           layer && layer->GetUVs() ? layer->GetUVs()->GetIndexArray().GetCount() : -1);
             text += line;
@@ -148,6 +149,7 @@ protected:
         std::string shape = "refused";
         int code = -1;
         std::string text;
+        std::string message; // the importer's message text
         bool sceneKept = true;
         std::string before, after; // the manager and the caller's scene
     };
@@ -164,13 +166,14 @@ protected:
             read = importer.Initialize(path.c_str()) && importer.Import(scene);
             o.code = importer.GetStatusCode();
             o.text = importer.GetStatusText();
+            o.message = importer.GetMessageText().Buffer();
         }
         if (read)
             o.shape = DamagedCopyShape(scene);
         else
         {
-            o.sceneKept = scene->GetRootNode()->GetChildCount() == 1 && scene->GetRootNode()->GetChild(0) == keep &&
-                          keep->GetChildCount() == 0;
+            o.sceneKept = scene->GetRootNode()->GetChildCount() == 1 &&
+                          scene->GetRootNode()->GetChild(0) == keep && keep->GetChildCount() == 0;
             o.after = DamagedCopyCensus(mManager, scene);
         }
         mManager->DestroyScene(scene, true);
@@ -201,6 +204,14 @@ TEST_F(DamagedCopy, EveryDamageReadsTheWholeSceneOrIsRefusedWithItsReason)
             if (o.shape != "refused")
             {
                 EXPECT_TRUE(!mustRefuse && o.shape == whole.shape) << what << " read as\n" << o.shape;
+                // A binary file cut after a whole section is read and says what it lacks.
+                if (w.binary && bytes.size() < sound.size())
+                {
+                    EXPECT_NE(
+                        o.message.find("ends at byte " + std::to_string(bytes.size()) + " inside section 1"),
+                        std::string::npos)
+                        << what << ": " << o.message;
+                }
                 return;
             }
             // The reason says where: a line of a text file, a byte of a binary one.

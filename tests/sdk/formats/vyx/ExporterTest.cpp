@@ -229,11 +229,12 @@ TEST_F(ExporterTest, AFileThatCannotBeFinishedFailsWithTheWritersReason)
         int writerStatus;
         const char* text;
         int status;
+        bool namesTheFile; // a file that could not be written is named
     } cases[] = {
-        {ZVyxWriter::eOutOfDiskSpace, "No space left on device", ZVyxIO::eOutOfDiskSpace},
-        {ZVyxWriter::eUnidentifiedError, "Input/output error", ZVyxIO::eUnidentifiedError},
-        {ZVyxWriter::eFileNotOpened, "File not opened", ZVyxIO::eFileNotOpened},
-        {ZVyxWriter::eWriteError, "Write error: Input/output error", ZVyxIO::eWriteError},
+        {ZVyxWriter::eOutOfDiskSpace, "No space left on device", ZVyxIO::eOutOfDiskSpace, true},
+        {ZVyxWriter::eUnidentifiedError, "Input/output error", ZVyxIO::eUnidentifiedError, false},
+        {ZVyxWriter::eFileNotOpened, "File not opened", ZVyxIO::eFileNotOpened, false},
+        {ZVyxWriter::eWriteError, "Write error: Input/output error", ZVyxIO::eWriteError, true},
     };
     for (const auto& c : cases)
     {
@@ -244,7 +245,8 @@ TEST_F(ExporterTest, AFileThatCannotBeFinishedFailsWithTheWritersReason)
         exporter.SetFileFormat(10);
         EXPECT_FALSE(exporter.Export(mScene));
         EXPECT_EQ(exporter.GetStatusCode(), c.status) << c.text;
-        EXPECT_STREQ(exporter.GetStatusText(), c.text);
+        EXPECT_EQ(exporter.GetStatusText(),
+                  std::string(c.text) + (c.namesTheFile ? ": unable to write \"" + PathOf("late.htr") + "\"" : ""));
         EXPECT_FALSE(exporter.HasWriter());
     }
 }

@@ -72,11 +72,9 @@ void SetMessageLogFolder(const char* folder)
 
 const ZString& GetMessageLogFolder()
 {
-    if (!gLogFolderSet)
-    {
-        gLogFolder = DefaultLogFolder();
-        gLogFolderSet = true;
-    }
+    // The default follows the environment as it is now: a caller that moves its state folder
+    // (a test's own home) is not left writing to the one it had first.
+    if (!gLogFolderSet) gLogFolder = DefaultLogFolder();
     return gLogFolder;
 }
 

@@ -56,8 +56,8 @@ CommandLineResult RunCommandLine(std::vector<std::string> args)
     return r;
 }
 
-// A private home for the registry and the files of one test (the module's logs stay in the
-// state folder it found first); the working folder is put back at the end.
+// A private home for the registry, the module's logs and the files of one test; the working
+// folder is put back at the end.
 class OrvHostCommandLine : public ::testing::Test
 {
 protected:
@@ -205,6 +205,9 @@ TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
     EXPECT_FALSE(std::filesystem::exists(Path("p.vyx")));
     EXPECT_FALSE(std::filesystem::exists(Path("x.xyz.vyx")));
     EXPECT_FALSE(std::filesystem::exists(Path("x.xyz")));
+    // The module's logs went to this test's own state folder, not the one of the user.
+    EXPECT_NE(vyxtest::Slurp(Path("state/vyx/orv70exp.log")).find("The OBJ file " + Path("e.obj") + " was not written"),
+              std::string::npos);
 }
 
 // A refusal names the format, the file and the writer's or reader's own cause on the first line

@@ -314,6 +314,9 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
                 return fail(why);
             }
             std::fprintf(out, "%s\n", answer.ToText().c_str());
+            // A function that refused its arguments answered false: the run ends with its reason.
+            if (!LastScriptRefusal().empty())
+                return fail("script " + std::string(argv[i]) + " failed: " + LastScriptRefusal());
             ++i;
         } else {
             return fail("bad command " + cmd + "\n" + kUsage);

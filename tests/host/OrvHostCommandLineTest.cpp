@@ -353,6 +353,30 @@ TEST_F(OrvHostCommandLine, MarkersLeftOutAreNamedWithTheirOption)
     EXPECT_EQ(on.err, "");
 }
 
+// A set of an option the module does not have, or of a value of another type, answers false and
+// ends the run with the reason; the option keeps its value.
+TEST_F(OrvHostCommandLine, RefusedOptionsEndTheRunWithTheirReason)
+{
+    const struct
+    {
+        const char* script;
+        const char* why;
+    } rows[] = {
+        {"VYXImporterSetParam \"Marker\" true", "no option is named \"Marker\" (the options are Geometries, Skin, "},
+        {"VYXImporterSetParam \"Markers\" 7", "the option \"Markers\" takes true or false, not 7\n"},
+    };
+    for (const auto& r : rows) {
+        const CommandLineResult got = RunWithModule({"script", "VYXImporterSetParam \"Markers\" false", "script",
+                                                     r.script, "script", "VYXImporterSetParam \"Markers\" true"});
+        EXPECT_EQ(got.status, 1) << r.script;
+        EXPECT_TRUE(got.out.ends_with("public 1\nOK\nfalse\n")) << got.out;
+        EXPECT_EQ(got.err.rfind(std::string("orvhost: script ") + r.script + " failed: VYXImporterSetParam: " + r.why, 0),
+                  0u)
+            << got.err;
+        EXPECT_TRUE(RunWithModule({"script", "VYXImporterGetParam \"Markers\""}).out.ends_with("public 1\nfalse\n"));
+    }
+}
+
 // Objects the module made stay in the host's scene after the run unloaded it, and are freed
 // later through code that must still be there.
 TEST_F(OrvHostCommandLine, SceneMadeByTheModuleOutlivesItsUnload)

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -260,16 +259,10 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
                 host->SetAppID(int(a));
                 ++i;
             } else if (what == "unit") {
-                // TYPE 0 inch to 6 kilometre; SCALE a positive finite number.
-                char* end = nullptr;
-                const double scale = need(2) ? std::strtod(argv[i + 1], &end) : 0.0;
+                // The same TYPE and SCALE as a scene file's "unit" line.
                 if (!need(2)) return fail("set unit needs TYPE SCALE\n" + std::string(kUsage));
-                if (!ToInt(argv[i], 0, 6, a))
-                    return fail(std::string("bad set unit: TYPE ") + argv[i] + " is not 0 to 6");
-                if (end == argv[i + 1] || *end || !(scale > 0.0) || !std::isfinite(scale))
-                    return fail(std::string("bad set unit: SCALE ") + argv[i + 1] + " is not a positive number");
-                host->unitType = int(a);
-                host->unitScale = scale;
+                if (!ParseOrvUnit(argv[i], argv[i + 1], host->unitType, host->unitScale, error))
+                    return fail("bad set unit: " + error);
                 i += 2;
             } else if (what == "range" && need(2) && ToInt(argv[i], INT32_MIN, INT32_MAX, a) &&
                        ToInt(argv[i + 1], INT32_MIN, INT32_MAX, b) && a <= b) {

@@ -117,7 +117,8 @@ TEST_F(OrvHostCommandLine, UsageAndMissingArgumentsAreNamed)
         {{"import"}, 1, nullptr, "orvhost: import needs FILE"},
         {{"script"}, 1, nullptr, "orvhost: script needs TEXT"},
         // The unit's type is 0 (inch) to 6 (kilometre), its scale a positive number.
-        {{"set", "unit", "9", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE 9 is not 0 to 6\n"},
+        {{"set", "unit", "7", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE 7 is not 0 to 6\n"},
+        {{"set", "unit", "6", "1e999"}, 1, nullptr, "orvhost: bad set unit: SCALE 1e999 is not a positive number\n"},
         {{"set", "unit", "-1", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE -1 is not 0 to 6\n"},
         {{"set", "unit", "6", "0"}, 1, nullptr, "orvhost: bad set unit: SCALE 0 is not a positive number\n"},
         {{"set", "unit", "6", "2x"}, 1, nullptr, "orvhost: bad set unit: SCALE 2x is not a positive number\n"},

@@ -195,6 +195,10 @@ const BadCase kBad[] = {
     {"stray close", "orvscene 1\n}\n", "line 2: unmatched"},
     {"bad number", "orvscene 1\nfps 3x\n", "line 2: bad setting"},
     {"range start after end", "orvscene 1\nrange 5 4\n", "line 2: bad setting \"range\""},
+    // The unit's type and scale as `set unit` takes them: 0 (inch) to 6 (kilometre), above 0.
+    {"unit kilometres", "orvscene 1\nunit 6 1000\n", nullptr},
+    {"unit type past kilometres", "orvscene 1\nfps 30\nunit 7 1\n", "line 3: bad setting \"unit\": TYPE 7 is not 0 to 6"},
+    {"unit scale zero", "orvscene 1\nunit 6 0\n", "line 2: bad setting \"unit\": SCALE 0 is not a positive number"},
     {"range of one time", "orvscene 1\nrange 5 5\n", nullptr},
     {"nan", "orvscene 1\nnode \"a\" {\ncontroller 8197 0\npos nan 0 0\n}\n", "line 4: bad node line \"pos\""},
     {"huge float", "orvscene 1\nambient 1e99 0 0\n", "line 2: bad setting"},

@@ -98,6 +98,30 @@ TEST_F(OrvScene, LoadThenDumpGivesTheSameBytes)
     EXPECT_EQ(Host()->GetSelection()[0], root);
 }
 
+// A name may hold any byte but 0 (one read from another format a control character): the saved
+// scene writes each control character as \xHH, keeps every line one line, and loads back the
+// same names.
+TEST_F(OrvScene, NamesWithControlCharactersSaveAndLoadBack)
+{
+    std::string every;
+    for (int c = 1; c < 0x20; ++c)
+        every += char(c);
+    const std::vector<std::string> names = {"line\nbreak", "tab\there", "\x7F\"q\"\\\xC3\xA9", every};
+    for (const std::string& name : names)
+        Host()->GetRootNode()->AddChild(std::make_unique<INode>(name));
+    const std::string text = WriteOrvScene(Host());
+    EXPECT_NE(text.find("node \"line\\x0Abreak\" {\n"), std::string::npos) << text;
+    for (char c : text)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    ResetHostForTests();
+    std::string error;
+    ASSERT_TRUE(ReadOrvScene(Host(), text, error)) << error;
+    ASSERT_EQ(Host()->GetRootNode()->NumberOfChildren(), int(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Host()->GetRootNode()->GetChildNode(int(i))->GetName(), names[i]);
+    EXPECT_EQ(WriteOrvScene(Host()), text);
+}
+
 TEST_F(OrvScene, CommandLineLoadSaveLoadDumpsTheSameBytes)
 {
     vyxtest::Spill(PathOf("in.orvscene"), kScene);
@@ -222,6 +246,10 @@ const BadCase kBad[] = {
     {"class word too big", "orvscene 1\nnode \"a\" {\nobject 16 4294967296 0\n}\n", "line 3: bad node line"},
     {"unterminated name", "orvscene 1\nnode \"a {\n}\n", "line 2: unterminated name"},
     {"bad escape", "orvscene 1\nnode \"a\\n\" {\n}\n", "line 2: bad escape"},
+    {"byte escape", "orvscene 1\nnode \"a\\x0a\\x1F\\xff\" {\n}\n", nullptr},
+    {"byte escape of 0", "orvscene 1\nnode \"a\\x00\" {\n}\n", "line 2: bad escape"},
+    {"byte escape cut", "orvscene 1\nnode \"a\\x4\" {\n}\n", "line 2: bad escape"},
+    {"byte escape not hex", "orvscene 1\nnode \"a\\xG1\" {\n}\n", "line 2: bad escape"},
     {"control character", "orvscene 1\nfps\x01 30\n", "line 2: control character"},
     {"unquoted name", "orvscene 1\nnode a {\n}\n", "line 2: expected node"},
     {"depth at limit", Nested(OrvSceneLimits::kMaxDepth), nullptr},

@@ -122,7 +122,8 @@ bool ZMessageLog::Flush(int descriptor)
     // An appended entry begins with two empty lines, the first entry of a new file too.
     std::string entry = mAppend ? "\n\n" : "";
     char date[96];
-    std::snprintf(date, sizeof date, "Date: %d/%d/%d %d:%d\n", now.mDay, now.mMonth, now.mYear, now.mHour, now.mMinute);
+    std::snprintf(date, sizeof date, "Date: %d/%d/%d %d:%d\n", now.mDay, now.mMonth, now.mYear, now.mHour,
+                  now.mMinute);
     entry += date;
     entry += mTitle.Buffer();
     entry += "\n\n";

@@ -120,7 +120,8 @@ TEST_F(MessageLogTest, TheDefaultFolderFollowsTheEnvironment)
     SetMessageLogFolder(nullptr);
     EXPECT_EQ(std::string(GetMessageLogFolder().Buffer()), mHome.Path() + "/state/vyx/");
     setenv("XDG_STATE_HOME", (mHome.Path() + "/moved").c_str(), 1);
-    EXPECT_EQ(std::string(ZMessageLog("m.log", "T", false, false).GetPath().Buffer()), mHome.Path() + "/moved/vyx/m.log");
+    EXPECT_EQ(std::string(ZMessageLog("m.log", "T", false, false).GetPath().Buffer()),
+              mHome.Path() + "/moved/vyx/m.log");
     unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(std::string(GetMessageLogFolder().Buffer()), std::string(getenv("HOME")) + "/.local/state/vyx/");
 }

@@ -220,6 +220,12 @@ std::string& LastError()
     return error;
 }
 
+std::string& LastRefusal()
+{
+    static std::string refusal;
+    return refusal;
+}
+
 // Why the statement at pos could not run: an unknown function by its name, else where it stands.
 std::string StatementError(const std::string& text, size_t pos)
 {
@@ -245,6 +251,7 @@ Value EvaluateHostScript(const std::string& text)
 {
     Log().push_back(text);
     LastError().clear();
+    LastRefusal().clear();
     Lexer lex(text);
     Value last;
     while (!lex.Done()) {
@@ -271,6 +278,16 @@ Value EvaluateHostScript(const std::string& text)
 const std::string& LastScriptError()
 {
     return LastError();
+}
+
+void RefuseScriptCall(const std::string& why)
+{
+    if (LastRefusal().empty()) LastRefusal() = why;
+}
+
+const std::string& LastScriptRefusal()
+{
+    return LastRefusal();
 }
 
 const std::vector<std::string>& ScriptLog()

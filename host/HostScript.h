@@ -92,6 +92,11 @@ Value EvaluateHostScript(const std::string& text);
 // Why the last evaluation stopped at an error ("no script function is named X", or the
 // statement and where it stands), or "" when it ran to its end.
 const std::string& LastScriptError();
+// A function that refuses what it was given (an unknown name, a value of the wrong type) answers
+// false and says why here; the evaluation goes on. The first refusal of the last evaluation, or
+// "" when nothing was refused.
+void RefuseScriptCall(const std::string& why);
+const std::string& LastScriptRefusal();
 const std::vector<std::string>& ScriptLog();
 void ClearScriptLog();
 // The engine's current output stream (print): what was printed since the last clear.

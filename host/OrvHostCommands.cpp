@@ -6,20 +6,16 @@
 #include "host/PluginLoader.h"
 #include "host/SceneIO.h"
 #include "platform/HeadlessDialogs.h"
+#include "platform/LoggedText.h"
 #include "platform/Registry.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -49,71 +45,27 @@ constexpr CommandArguments kCommandArguments[] = {
     {"export", 1, "FILE"},       {"import", 1, "FILE"},      {"script", 1, "TEXT"},
 };
 
-// The folder the module's message logs go to: the per-user state folder, found as the SDK's
-// message log finds it.
-std::string LogFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/vyx";
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/state/vyx";
-}
-
-// The sizes of the plain files in the log folder.
-std::map<std::string, off_t> LogSizes()
-{
-    std::map<std::string, off_t> sizes;
-    const std::string folder = LogFolder();
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return sizes;
-    while (dirent* entry = readdir(dir)) {
-        struct stat info;
-        const std::string path = folder + "/" + entry->d_name;
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) sizes[path] = info.st_size;
-    }
-    closedir(dir);
-    return sizes;
-}
-
-// The messages an operation added to the logs (the lines that begin with a tab), in order; a
+// The messages an operation's logs wrote (the lines that begin with a tab), in order: this
+// process's own, whatever other processes add to the same per-user log files meanwhile. A
 // failure's entry ends with its most specific detail (the writer's reason).
-std::vector<std::string> NewLogMessages(const std::map<std::string, off_t>& before)
+std::vector<std::string> LoggedMessages(const vyxplatform::LoggedTextCapture& logs)
 {
-    constexpr off_t kMaxRead = 1 << 20;
     std::vector<std::string> messages;
-    for (const auto& [path, size] : LogSizes()) {
-        auto old = before.find(path);
-        off_t from = old == before.end() || old->second > size ? 0 : old->second;
-        if (size == from) continue;
-        // The last message lies at the end: a long entry is read from its last megabyte.
-        if (size - from > kMaxRead) from = size - kMaxRead;
-        std::ifstream in(path, std::ios::binary);
-        in.seekg(from);
-        std::string text(size_t(size - from), '\0');
-        in.read(text.data(), std::streamsize(text.size()));
-        text.resize(size_t(in.gcount()));
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            if (text[at] == '\t' && end > at + 1) messages.push_back(text.substr(at + 1, end - at - 1));
-            at = end + 1;
-        }
+    const std::string text = logs.Text();
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (text[at] == '\t' && end > at + 1) messages.push_back(text.substr(at + 1, end - at - 1));
+        at = end + 1;
     }
     return messages;
 }
 
-// The last of them, or "".
-std::string LastNewLogMessage(const std::map<std::string, off_t>& before)
-{
-    const std::vector<std::string> messages = NewLogMessages(before);
-    return messages.empty() ? "" : messages.back();
-}
-
 // What a successful operation logged (what it left out and why), on stderr: it is no failure.
-void PrintNewLogMessages(const std::string& what, const std::map<std::string, off_t>& before, FILE* err)
+void PrintLoggedMessages(const std::string& what, const vyxplatform::LoggedTextCapture& logs, FILE* err)
 {
     constexpr size_t kMaxLines = 20;
-    const std::vector<std::string> messages = NewLogMessages(before);
+    const std::vector<std::string> messages = LoggedMessages(logs);
     const size_t from = messages.size() > kMaxLines ? messages.size() - kMaxLines : 0;
     if (from > 0) std::fprintf(err, "orvhost: %s: %zu earlier log lines not shown\n", what.c_str(), from);
     for (size_t i = from; i < messages.size(); ++i)
@@ -144,11 +96,14 @@ bool HasExtension(SceneIODescription& io, const std::string& extension)
 
 // The reason an export or import failed: the prompt that found no answer, else the last
 // message the module logged, else the fallback.
-std::string FailureReason(const std::string& what, size_t prompts, const std::map<std::string, off_t>& logs,
+std::string FailureReason(const std::string& what, size_t prompts, const vyxplatform::LoggedTextCapture& logs,
                           const std::string& fallback)
 {
     std::string why = NewPromptFailure(prompts);
-    if (why.empty()) why = LastNewLogMessage(logs);
+    if (why.empty()) {
+        const std::vector<std::string> messages = LoggedMessages(logs);
+        if (!messages.empty()) why = messages.back();
+    }
     if (why.empty()) why = fallback;
     return what + " failed" + (why.empty() ? "" : ": " + why);
 }
@@ -197,7 +152,7 @@ bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& f
     }
     ExpInterface ei;
     const size_t prompts0 = vyxplatform::HeadlessFailures().size();
-    const auto logs = LogSizes();
+    const vyxplatform::LoggedTextCapture logs;
     int answer = exporter->DoExport(name.c_str(), &ei, host, prompts ? 0 : 1, selected ? kExportSelected : 0);
     delete exporter;
     // A prompt left without an answer fails the command, whatever the exporter answered.
@@ -205,7 +160,7 @@ bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& f
     if (!unanswered.empty()) answer = 0;
     std::fprintf(out, "export %s: %d\n", name.c_str(), answer);
     if (answer == 0) error = FailureReason("export of " + name, prompts0, logs, "");
-    if (answer != 0) PrintNewLogMessages("export of " + name, logs, err);
+    if (answer != 0) PrintLoggedMessages("export of " + name, logs, err);
     return answer != 0;
 }
 // File > Import: a fresh importer from the plug-in's import descriptor (class index 0).
@@ -220,7 +175,7 @@ bool RunImport(const LoadedPlugin& plugin, Interface* host, const std::string& f
     }
     ImpInterface ii(host);
     const size_t prompts0 = vyxplatform::HeadlessFailures().size();
-    const auto logs = LogSizes();
+    const vyxplatform::LoggedTextCapture logs;
     int answer = importer->DoImport(file.c_str(), &ii, host, prompts ? 0 : 1);
     const std::string extension = ExtensionOf(file);
     const bool known = !extension.empty() && HasExtension(*importer, extension);
@@ -232,7 +187,7 @@ bool RunImport(const LoadedPlugin& plugin, Interface* host, const std::string& f
                               known ? ""
                               : extension.empty() ? "the name has no extension"
                                                   : "no importer is listed for ." + extension + " files");
-    if (answer != 0) PrintNewLogMessages("import of " + file, logs, err);
+    if (answer != 0) PrintLoggedMessages("import of " + file, logs, err);
     return answer != 0;
 }
 } // namespace
@@ -304,16 +259,10 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
                 host->SetAppID(int(a));
                 ++i;
             } else if (what == "unit") {
-                // TYPE 0 inch to 6 kilometre; SCALE a positive finite number.
-                char* end = nullptr;
-                const double scale = need(2) ? std::strtod(argv[i + 1], &end) : 0.0;
+                // The same TYPE and SCALE as a scene file's "unit" line.
                 if (!need(2)) return fail("set unit needs TYPE SCALE\n" + std::string(kUsage));
-                if (!ToInt(argv[i], 0, 6, a))
-                    return fail(std::string("bad set unit: TYPE ") + argv[i] + " is not 0 to 6");
-                if (end == argv[i + 1] || *end || !(scale > 0.0) || !std::isfinite(scale))
-                    return fail(std::string("bad set unit: SCALE ") + argv[i + 1] + " is not a positive number");
-                host->unitType = int(a);
-                host->unitScale = scale;
+                if (!ParseOrvUnit(argv[i], argv[i + 1], host->unitType, host->unitScale, error))
+                    return fail("bad set unit: " + error);
                 i += 2;
             } else if (what == "range" && need(2) && ToInt(argv[i], INT32_MIN, INT32_MAX, a) &&
                        ToInt(argv[i + 1], INT32_MIN, INT32_MAX, b) && a <= b) {
@@ -358,6 +307,9 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
                 return fail(why);
             }
             std::fprintf(out, "%s\n", answer.ToText().c_str());
+            // A function that refused its arguments answered false: the run ends with its reason.
+            if (!LastScriptRefusal().empty())
+                return fail("script " + std::string(argv[i]) + " failed: " + LastScriptRefusal());
             ++i;
         } else {
             return fail("bad command " + cmd + "\n" + kUsage);

@@ -158,6 +158,28 @@ bool SmallInts(const std::vector<std::string>& words, std::initializer_list<size
     return true;
 }
 
+} // namespace
+
+bool ParseOrvUnit(const std::string& type, const std::string& scale, int& unitType, double& unitScale,
+                  std::string& why)
+{
+    long long t = 0;
+    double d = 0;
+    if (!ParseInt(type, 0, 6, t)) {
+        why = "TYPE " + type + " is not 0 to 6";
+        return false;
+    }
+    if (!ParseDouble(scale, d) || !(d > 0)) {
+        why = "SCALE " + scale + " is not a positive number";
+        return false;
+    }
+    unitType = int(t);
+    unitScale = d;
+    return true;
+}
+
+namespace
+{
 struct Reader
 {
     Interface scene; // settings and tree read so far
@@ -219,12 +241,13 @@ struct Reader
         const std::string& k = w[0];
         long long a, b;
         float f[3];
-        double d;
         if (k == "fps" && w.size() == 2 && ParseInt(w[1], 1, 10000, a)) {
             scene.SetFrameRate(int(a));
-        } else if (k == "unit" && w.size() == 3 && ParseInt(w[1], 0, 1000, a) && ParseDouble(w[2], d) && d > 0) {
-            scene.unitType = int(a);
-            scene.unitScale = d;
+        } else if (k == "unit" && w.size() == 3) {
+            if (!ParseOrvUnit(w[1], w[2], scene.unitType, scene.unitScale, err)) {
+                err = "bad setting \"unit\": " + err;
+                return false;
+            }
         } else if (k == "app-id" && w.size() == 2 && ParseInt(w[1], 0, 1000, a)) {
             scene.SetAppID(int(a));
         } else if (k == "range" && w.size() == 3 && ParseInt(w[1], INT32_MIN, INT32_MAX, a) &&

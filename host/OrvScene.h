@@ -20,6 +20,11 @@ struct OrvSceneLimits
     static constexpr int kMaxModifiers = 1024;
 };
 
+// The host's unit as a scene file's "unit" line and the `set unit` command give it: TYPE 0 (inch)
+// to 6 (kilometre) and a positive finite SCALE; false with why ("TYPE 7 is not 0 to 6").
+bool ParseOrvUnit(const std::string& type, const std::string& scale, int& unitType, double& unitScale,
+                  std::string& why);
+
 // Replaces the host's scene with the one in text; on failure the scene is left as it was and
 // error reads "line N: ...".
 bool ReadOrvScene(Interface* host, const std::string& text, std::string& error);

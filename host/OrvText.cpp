@@ -19,11 +19,31 @@ std::string QuoteOrvWord(const std::string& s)
 {
     std::string out = "\"";
     for (char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            // A control character (a name read from another format may hold one) as \xHH, so
+            // the line stays one line.
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+            out += hex;
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
     return out + "\"";
 }
+
+namespace
+{
+// The value of a hexadecimal digit, -1 for another character.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+} // namespace
 
 bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::string>& words, std::vector<bool>& quoted,
                 std::string& error)
@@ -51,15 +71,27 @@ bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::s
                     closed = true;
                     break;
                 }
+                bool escapedByte = false;
                 if (d == '\\') {
                     if (i >= line.size()) break;
                     d = line[i++];
-                    if (d != '"' && d != '\\') {
+                    if (d == 'x') {
+                        // \xHH: a byte other than 0, as the writer gives a control character.
+                        const int high = i + 1 < line.size() ? HexDigit(line[i]) : -1;
+                        const int low = high >= 0 ? HexDigit(line[i + 1]) : -1;
+                        if (low < 0 || high * 16 + low == 0) {
+                            error = "bad escape in name";
+                            return false;
+                        }
+                        d = char(high * 16 + low);
+                        i += 2;
+                        escapedByte = true;
+                    } else if (d != '"' && d != '\\') {
                         error = "bad escape in name";
                         return false;
                     }
                 }
-                if (static_cast<unsigned char>(d) < 0x20) {
+                if (!escapedByte && static_cast<unsigned char>(d) < 0x20) {
                     error = "control character in name";
                     return false;
                 }

@@ -26,7 +26,19 @@ bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDe
   "${whole[@]}" "${checkonly[@]}" "${testcode[@]}"
 # The benchmarks are run by hand; here their sources are only compiled, so that they do not rot.
 cmake --build "$root/build/release" --target bench_compile -j "$jobs"
-(cd "$root/build/release" && ctest --output-on-failure -j "$jobs")
+# The tests run with an empty home of their own and no per-user folders set, so anything a test
+# writes into the home (or the per-user folders under it) shows: tests keep to their own folders.
+run_tests() {
+  local home
+  home=$(mktemp -d)
+  (cd "$1" && env -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
+    ctest --output-on-failure -j "$jobs")
+  if [ -n "$(ls -A "$home")" ]; then
+    echo "the tests wrote into the home folder:"; (cd "$home" && find . -mindepth 1 | sort); exit 1
+  fi
+  rm -rf "$home"
+}
+run_tests "$root/build/release"
 
 # A program outside the tree builds against the installed SDK with find_package(vyx).
 prefix=$(mktemp -d)
@@ -44,7 +56,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     -DVYX_TESTS=ON -DVYX_FUZZ=ON "${lines[@]}" "${whole[@]}" "${testcode[@]}"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
+  run_tests "$root/build/asan"
 
   # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds:
   # target name, then its seed folder under fuzz/corpus. The memory limit is 8 GB, not

@@ -6,6 +6,9 @@
 
 #include <strings.h>
 
+#include <cmath>
+#include <string>
+
 namespace vyxplugins_200602
 {
 namespace
@@ -72,17 +75,53 @@ template <size_t N> const OptionParam* FindParam(const OptionParam (&table)[N], 
     return nullptr;
 }
 
-// Stores the value in the parameter's option; false for a name not in the table.
+// Answers false, the engine told why: the function's name, then the reason.
+Value Refuse(const char* function, const std::string& why)
+{
+    orvhost::RefuseScriptCall(std::string(function) + ": " + why);
+    return Value::MakeBool(false);
+}
+
+// The names a set takes, for the refusal of another: the table's, then the extra ones.
+template <size_t N> std::string KnownNames(const OptionParam (&table)[N], const char* extra)
+{
+    std::string names;
+    for (const OptionParam& p : table)
+        names += (names.empty() ? "" : ", ") + std::string(p.name);
+    return names + extra;
+}
+
+// The names of a list as a refusal lists them: "a", "b" or "c".
+template <size_t N> std::string Alternatives(const char* const (&names)[N])
+{
+    std::string text;
+    for (size_t i = 0; i < N; ++i)
+        text += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + "\"" + names[i] + "\"";
+    return text;
+}
+
+// Stores the value in the parameter's option: a boolean in a switch, a finite number in a
+// number. Refuses a name not in the table (naming those that are) and a value of another type.
 template <size_t N>
-bool SetParam(const OptionParam (&table)[N], VyxOrvUserParams& params, const std::string& name, const Value& value)
+Value SetParam(const char* function, const OptionParam (&table)[N], VyxOrvUserParams& params, const std::string& name,
+               const Value& value, const char* extraNames)
 {
     const OptionParam* p = FindParam(table, name);
-    if (!p) return false;
-    if (p->number)
+    if (!p)
+        return Refuse(function, "no option is named \"" + name + "\" (the options are " +
+                                    KnownNames(table, extraNames) + ")");
+    if (p->number) {
+        const bool number = value.kind == Value::Int || value.kind == Value::Float;
+        if (!number || !std::isfinite(value.AsFloat()))
+            return Refuse(function, "the option \"" + std::string(p->name) + "\" takes a number, not " + value.ToText());
         params.SetNumber(p->option, static_cast<float>(value.AsFloat()));
-    else
+    } else {
+        if (value.kind != Value::Bool)
+            return Refuse(function,
+                          "the option \"" + std::string(p->name) + "\" takes true or false, not " + value.ToText());
         params.SetBool(p->option, value.AsBool());
-    return true;
+    }
+    return Value::MakeOk();
 }
 
 // The option's value; unsupplied for a name not in the table or not to be got.
@@ -141,8 +180,7 @@ Value ExporterSetParam(const ScriptArgs& args)
 {
     VyxOrvUserParams* params = ParamsFor(args, 2);
     if (!params) return Value::MakeUnsupplied();
-    SetParam(kExporterParams, *params, args.positional[0].AsText(), args.positional[1]);
-    return Value::MakeOk();
+    return SetParam("VYXExporterSetParam", kExporterParams, *params, args.positional[0].AsText(), args.positional[1], "");
 }
 
 Value ExporterGetParam(const ScriptArgs& args)
@@ -157,16 +195,21 @@ Value ImporterSetParam(const ScriptArgs& args)
     if (!params) return Value::MakeUnsupplied();
     const std::string name = args.positional[0].AsText();
     const Value& value = args.positional[1];
+    constexpr char kFunction[] = "VYXImporterSetParam";
+    const bool text = value.kind == Value::String || value.kind == Value::Name;
     if (Is(name, "Mode")) {
-        const int mode = FindName(kModeNames, value.AsText());
-        if (mode < 0) return Value::MakeUnsupplied();
+        const int mode = text ? FindName(kModeNames, value.AsText()) : -1;
+        if (mode < 0)
+            return Refuse(kFunction, "the option \"Mode\" takes " + Alternatives(kModeNames) + ", not " + value.ToText());
         params->SetImportMode(mode);
     } else if (Is(name, "SkinModifier")) {
-        const int system = FindName(kEnvelopeNames, value.AsText());
-        if (system < 0) return Value::MakeUnsupplied();
+        const int system = text ? FindName(kEnvelopeNames, value.AsText()) : -1;
+        if (system < 0)
+            return Refuse(kFunction, "the option \"SkinModifier\" takes " + Alternatives(kEnvelopeNames) + ", not " +
+                                         value.ToText());
         params->SetEnvelopeSystem(system);
     } else {
-        SetParam(kImporterParams, *params, name, value);
+        return SetParam(kFunction, kImporterParams, *params, name, value, ", Mode, SkinModifier");
     }
     return Value::MakeOk();
 }

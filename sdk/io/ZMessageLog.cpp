@@ -1,6 +1,7 @@
 #include "sdk/io/ZMessageLog.h"
 
 #include "platform/Folders.h"
+#include "platform/LoggedText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,11 +74,9 @@ void SetMessageLogFolder(const char* folder)
 
 const ZString& GetMessageLogFolder()
 {
-    if (!gLogFolderSet)
-    {
-        gLogFolder = DefaultLogFolder();
-        gLogFolderSet = true;
-    }
+    // The default follows the environment as it is now: a caller that moves its state folder
+    // (a test's own home) is not left writing to the one it had first.
+    if (!gLogFolderSet) gLogFolder = DefaultLogFolder();
     return gLogFolder;
 }
 
@@ -125,7 +124,32 @@ void ZMessageLog::AddMessage(const char* text)
 
 bool ZMessageLog::Flush(int descriptor)
 {
-    if (mMessages.GetCount() == 0 || (descriptor == -1 && !gFilesEnabled)) return true;
+    if (mMessages.GetCount() == 0) return true;
+    ZLocalDateTime now;
+    if (gClock)
+        gClock(now);
+    else
+        GetLocalDateTime(now);
+    // An appended entry begins with two empty lines, the first entry of a new file too.
+    std::string entry = mAppend ? "\n\n" : "";
+    char date[96];
+    std::snprintf(date, sizeof date, "Date: %d/%d/%d %d:%d\n", now.mDay, now.mMonth, now.mYear, now.mHour,
+                  now.mMinute);
+    entry += date;
+    entry += mTitle.Buffer();
+    entry += "\n\n";
+    for (int i = 0; i < mMessages.GetCount(); ++i)
+    {
+        const ZString* text = mMessages.GetStringAt(i);
+        entry += '\t';
+        entry += text ? text->Buffer() : "";
+        entry += '\n';
+    }
+    // The process keeps what its own logs say (the host reports it), written or not: the file
+    // is shared with every other process of the user.
+    if (descriptor == -1) vyxplatform::NoteLoggedText(entry);
+    if (descriptor == -1 && !gFilesEnabled) return true;
+
     FILE* stream = nullptr;
     if (descriptor == -1)
         stream = OpenLogFile(mPath.Buffer(), mAppend);
@@ -140,23 +164,7 @@ bool ZMessageLog::Flush(int descriptor)
         }
     }
     if (!stream) return false;
-
-    ZLocalDateTime now;
-    if (gClock)
-        gClock(now);
-    else
-        GetLocalDateTime(now);
-    // An appended entry begins with two empty lines, the first entry of a new file too.
-    if (mAppend) fputs("\n\n", stream);
-    fprintf(stream, "Date: %d/%d/%d %d:%d\n", now.mDay, now.mMonth, now.mYear, now.mHour, now.mMinute);
-    fputs(mTitle.Buffer(), stream);
-    fputs("\n\n", stream);
-    for (int i = 0; i < mMessages.GetCount(); ++i)
-    {
-        const ZString* text = mMessages.GetStringAt(i);
-        fprintf(stream, "\t%s\n", text ? text->Buffer() : "");
-    }
-    bool failed = ferror(stream) != 0;
+    bool failed = std::fwrite(entry.data(), 1, entry.size(), stream) != entry.size() || ferror(stream) != 0;
     failed = (fclose(stream) != 0) || failed;
     return !failed;
 }

@@ -14,7 +14,8 @@ using vyxplugins_200602_ZBaselib::ZString;
 // The process-wide folder texts. A log's path is the log folder followed directly by its file
 // name, so the folder text ends with its separator. The default log folder is the per-user
 // state folder ($XDG_STATE_HOME, else ~/.local/state, followed by "/vyx/"); it is made with
-// mode 0700 when a log is first written there. A null folder restores the default.
+// mode 0700 when a log is first written there, and found anew from the environment each time it
+// is asked for. A null folder restores the default.
 void SetMessageLogFolder(const char* folder);
 const ZString& GetMessageLogFolder();
 void SetBackupFolder(const char* folder);

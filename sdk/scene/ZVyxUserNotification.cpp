@@ -168,8 +168,10 @@ void ZVyxUserNotification::Initialize()
 {
     ZString folder;
     GetLogFolder(folder);
-    // An unusable folder leaves the per-user default in place rather than the working folder.
-    SetMessageLogFolder(folder.IsEmpty() ? nullptr : folder.Buffer());
+    // An unusable folder leaves the per-user default in place rather than the working folder;
+    // the default is left to follow the environment rather than fixed as it is now.
+    SetMessageLogFolder(nullptr);
+    if (!folder.IsEmpty() && !(folder == GetMessageLogFolder())) SetMessageLogFolder(folder.Buffer());
     delete mLog;
     mLog = mLogName.IsEmpty() ? nullptr : new ZMessageLog(mLogName.Buffer(), mLogTitle.Buffer(), true, true);
     ClearLists();

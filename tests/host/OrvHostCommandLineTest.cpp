@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +60,8 @@ CommandLineResult RunCommandLine(std::vector<std::string> args)
     return r;
 }
 
-// A private home for the registry and the files of one test (the module's logs stay in the
-// state folder it found first); the working folder is put back at the end.
+// A private home for the registry, the module's logs and the files of one test; the working
+// folder is put back at the end.
 class OrvHostCommandLine : public ::testing::Test
 {
 protected:
@@ -113,7 +117,8 @@ TEST_F(OrvHostCommandLine, UsageAndMissingArgumentsAreNamed)
         {{"import"}, 1, nullptr, "orvhost: import needs FILE"},
         {{"script"}, 1, nullptr, "orvhost: script needs TEXT"},
         // The unit's type is 0 (inch) to 6 (kilometre), its scale a positive number.
-        {{"set", "unit", "9", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE 9 is not 0 to 6\n"},
+        {{"set", "unit", "7", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE 7 is not 0 to 6\n"},
+        {{"set", "unit", "6", "1e999"}, 1, nullptr, "orvhost: bad set unit: SCALE 1e999 is not a positive number\n"},
         {{"set", "unit", "-1", "1"}, 1, nullptr, "orvhost: bad set unit: TYPE -1 is not 0 to 6\n"},
         {{"set", "unit", "6", "0"}, 1, nullptr, "orvhost: bad set unit: SCALE 0 is not a positive number\n"},
         {{"set", "unit", "6", "2x"}, 1, nullptr, "orvhost: bad set unit: SCALE 2x is not a positive number\n"},
@@ -205,6 +210,83 @@ TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
     EXPECT_FALSE(std::filesystem::exists(Path("p.vyx")));
     EXPECT_FALSE(std::filesystem::exists(Path("x.xyz.vyx")));
     EXPECT_FALSE(std::filesystem::exists(Path("x.xyz")));
+    // The module's logs went to this test's own state folder, not the one of the user.
+    EXPECT_NE(vyxtest::Slurp(Path("state/vyx/orv70exp.log")).find("The OBJ file " + Path("e.obj") + " was not written"),
+              std::string::npos);
+}
+
+// Runs the orvhost program with the arguments, its output and errors going to the files; the
+// process's id.
+pid_t SpawnOrvHost(std::vector<std::string> args, const std::string& out, const std::string& err)
+{
+    args.insert(args.begin(), VYX_ORVHOST);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, VYX_ORVHOST, &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+int ExitStatus(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two orvhost processes of one user share the state folder, where the module's logs of both go.
+// The first imports a document through a pipe, so the second runs from start to end (and fails)
+// while the first's import waits; the first's import then warns and its export fails. Each
+// prints its own messages only, and the shared logs keep both.
+TEST_F(OrvHostCommandLine, ProcessesSideBySidePrintOnlyTheirOwnMessages)
+{
+    vyxtest::Spill(Path("blank.orvscene"), "orvscene 1\nnode \"Hip Bone\" {\n  controller 8197 0\n}\n");
+    const std::string pipe = Path("pipe.dae");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const pid_t first = SpawnOrvHost({"--registry", Path("registry1"), "--plugin", VYX_ORV_MODULE, "import", pipe,
+                                      "export", Path("a.obj")},
+                                     Path("first.out"), Path("first.err"));
+    ASSERT_GT(first, 0);
+    // The pipe opens once the first is reading it, inside its import.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 2000 && waitpid(first, nullptr, WNOHANG) == 0; ++tries) {
+        fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) usleep(5000);
+    }
+    const pid_t second = SpawnOrvHost({"--registry", Path("registry2"), "--plugin", VYX_ORV_MODULE, "load",
+                                       Path("blank.orvscene"), "export", Path("b.bvh")},
+                                      Path("second.out"), Path("second.err"));
+    EXPECT_EQ(ExitStatus(second), 1);
+    const std::string document = "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                                 "version=\"1.4.1\"><asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z"
+                                 "</modified></asset><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+                                 "<extra/></node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+                                 "url=\"#vs\"/></scene></COLLADA>\n";
+    if (fd < 0) {
+        kill(first, SIGKILL);
+        ExitStatus(first);
+        FAIL() << "the first process never read its import";
+    }
+    EXPECT_EQ(write(fd, document.data(), document.size()), ssize_t(document.size()));
+    close(fd);
+    EXPECT_EQ(ExitStatus(first), 1);
+    EXPECT_EQ(vyxtest::Slurp(Path("first.err")),
+              "orvhost: import of " + pipe + ": Warning: Extra node is not supported in node\n"
+              "orvhost: export of " + Path("a.obj") + " failed: [WARNING] Export - The OBJ file " + Path("a.obj") +
+                  " was not written: The scene holds no mesh to write as OBJ.\n");
+    EXPECT_EQ(vyxtest::Slurp(Path("second.err")),
+              "orvhost: export of " + Path("b.bvh") + " failed: [WARNING] Export - The BVH file " + Path("b.bvh") +
+                  " was not written: Spaces are not allowed in BVH node names: Hip Bone\n");
+    const std::string exports = vyxtest::Slurp(Path("state/vyx/orv70exp.log"));
+    EXPECT_NE(exports.find("The OBJ file " + Path("a.obj")), std::string::npos) << exports;
+    EXPECT_NE(exports.find("The BVH file " + Path("b.bvh")), std::string::npos) << exports;
 }
 
 // A refusal names the format, the file and the writer's or reader's own cause on the first line
@@ -273,6 +355,30 @@ TEST_F(OrvHostCommandLine, MarkersLeftOutAreNamedWithTheirOption)
                                                 "script", "VYXImporterSetParam \"Markers\" false"});
     ASSERT_EQ(on.status, 0) << on.err;
     EXPECT_EQ(on.err, "");
+}
+
+// A set of an option the module does not have, or of a value of another type, answers false and
+// ends the run with the reason; the option keeps its value.
+TEST_F(OrvHostCommandLine, RefusedOptionsEndTheRunWithTheirReason)
+{
+    const struct
+    {
+        const char* script;
+        const char* why;
+    } rows[] = {
+        {"VYXImporterSetParam \"Marker\" true", "no option is named \"Marker\" (the options are Geometries, Skin, "},
+        {"VYXImporterSetParam \"Markers\" 7", "the option \"Markers\" takes true or false, not 7\n"},
+    };
+    for (const auto& r : rows) {
+        const CommandLineResult got = RunWithModule({"script", "VYXImporterSetParam \"Markers\" false", "script",
+                                                     r.script, "script", "VYXImporterSetParam \"Markers\" true"});
+        EXPECT_EQ(got.status, 1) << r.script;
+        EXPECT_TRUE(got.out.ends_with("public 1\nOK\nfalse\n")) << got.out;
+        EXPECT_EQ(got.err.rfind(std::string("orvhost: script ") + r.script + " failed: VYXImporterSetParam: " + r.why, 0),
+                  0u)
+            << got.err;
+        EXPECT_TRUE(RunWithModule({"script", "VYXImporterGetParam \"Markers\""}).out.ends_with("public 1\nfalse\n"));
+    }
 }
 
 // Objects the module made stay in the host's scene after the run unloaded it, and are freed

@@ -36,8 +36,8 @@ TEST(OrvHostScript, PipelinesSetOptionsThatTheNextRunFinds)
                              "VYXImporterSetParam \"Mode\" \"merge\"", "script", "VYXImporterGetParam \"Mode\"",
                              "script", "VYXImporterSetParam \"Mode\" \"other\""},
                             status),
-              "OK\nOK\n#merge\nunsupplied\n");
-    EXPECT_EQ(status, 0);
+              "OK\nOK\n#merge\nfalse\n");
+    EXPECT_EQ(status, 1); // a mode of no such name is refused, and ends the run
     // The module's option set was saved when the module was unloaded.
     EXPECT_EQ(RunWithModule(registry,
                             {"script", "VYXExporterGetParam \"Resampling\"", "script", "VYXImporterGetParam \"Mode\""},

@@ -98,6 +98,30 @@ TEST_F(OrvScene, LoadThenDumpGivesTheSameBytes)
     EXPECT_EQ(Host()->GetSelection()[0], root);
 }
 
+// A name may hold any byte but 0 (one read from another format a control character): the saved
+// scene writes each control character as \xHH, keeps every line one line, and loads back the
+// same names.
+TEST_F(OrvScene, NamesWithControlCharactersSaveAndLoadBack)
+{
+    std::string every;
+    for (int c = 1; c < 0x20; ++c)
+        every += char(c);
+    const std::vector<std::string> names = {"line\nbreak", "tab\there", "\x7F\"q\"\\\xC3\xA9", every};
+    for (const std::string& name : names)
+        Host()->GetRootNode()->AddChild(std::make_unique<INode>(name));
+    const std::string text = WriteOrvScene(Host());
+    EXPECT_NE(text.find("node \"line\\x0Abreak\" {\n"), std::string::npos) << text;
+    for (char c : text)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    ResetHostForTests();
+    std::string error;
+    ASSERT_TRUE(ReadOrvScene(Host(), text, error)) << error;
+    ASSERT_EQ(Host()->GetRootNode()->NumberOfChildren(), int(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Host()->GetRootNode()->GetChildNode(int(i))->GetName(), names[i]);
+    EXPECT_EQ(WriteOrvScene(Host()), text);
+}
+
 TEST_F(OrvScene, CommandLineLoadSaveLoadDumpsTheSameBytes)
 {
     vyxtest::Spill(PathOf("in.orvscene"), kScene);
@@ -195,6 +219,10 @@ const BadCase kBad[] = {
     {"stray close", "orvscene 1\n}\n", "line 2: unmatched"},
     {"bad number", "orvscene 1\nfps 3x\n", "line 2: bad setting"},
     {"range start after end", "orvscene 1\nrange 5 4\n", "line 2: bad setting \"range\""},
+    // The unit's type and scale as `set unit` takes them: 0 (inch) to 6 (kilometre), above 0.
+    {"unit kilometres", "orvscene 1\nunit 6 1000\n", nullptr},
+    {"unit type past kilometres", "orvscene 1\nfps 30\nunit 7 1\n", "line 3: bad setting \"unit\": TYPE 7 is not 0 to 6"},
+    {"unit scale zero", "orvscene 1\nunit 6 0\n", "line 2: bad setting \"unit\": SCALE 0 is not a positive number"},
     {"range of one time", "orvscene 1\nrange 5 5\n", nullptr},
     {"nan", "orvscene 1\nnode \"a\" {\ncontroller 8197 0\npos nan 0 0\n}\n", "line 4: bad node line \"pos\""},
     {"huge float", "orvscene 1\nambient 1e99 0 0\n", "line 2: bad setting"},
@@ -218,6 +246,10 @@ const BadCase kBad[] = {
     {"class word too big", "orvscene 1\nnode \"a\" {\nobject 16 4294967296 0\n}\n", "line 3: bad node line"},
     {"unterminated name", "orvscene 1\nnode \"a {\n}\n", "line 2: unterminated name"},
     {"bad escape", "orvscene 1\nnode \"a\\n\" {\n}\n", "line 2: bad escape"},
+    {"byte escape", "orvscene 1\nnode \"a\\x0a\\x1F\\xff\" {\n}\n", nullptr},
+    {"byte escape of 0", "orvscene 1\nnode \"a\\x00\" {\n}\n", "line 2: bad escape"},
+    {"byte escape cut", "orvscene 1\nnode \"a\\x4\" {\n}\n", "line 2: bad escape"},
+    {"byte escape not hex", "orvscene 1\nnode \"a\\xG1\" {\n}\n", "line 2: bad escape"},
     {"control character", "orvscene 1\nfps\x01 30\n", "line 2: control character"},
     {"unquoted name", "orvscene 1\nnode a {\n}\n", "line 2: expected node"},
     {"depth at limit", Nested(OrvSceneLimits::kMaxDepth), nullptr},

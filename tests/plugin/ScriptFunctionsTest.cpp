@@ -1,6 +1,7 @@
 #include "plugin/options/ScriptFunctions.h"
 
 #include "host/HostApp.h"
+#include "host/HostScript.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "platform/Registry.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
@@ -82,9 +83,11 @@ TEST_F(ScriptFunctions, BooleanParametersByTable)
             EXPECT_EQ(mParams->GetBool(r.option), on) << r.name;
             EXPECT_EQ(Run(get + "\"" + name + "\""), on ? "true" : "false") << r.name;
         }
-        // Anything but a true boolean sets false.
-        EXPECT_EQ(Run(set + "\"" + r.name + "\" 1"), "OK");
-        EXPECT_FALSE(mParams->GetBool(r.option)) << r.name;
+        // Anything but a boolean is refused and changes nothing.
+        for (const char* value : {"1", "0", "\"false\""}) {
+            EXPECT_EQ(Run(set + "\"" + r.name + "\" " + value), "false") << r.name << " " << value;
+            EXPECT_TRUE(mParams->GetBool(r.option)) << r.name << " " << value;
+        }
     }
 }
 
@@ -104,9 +107,9 @@ TEST_F(ScriptFunctions, CountsNamesAndNumbers)
         {"VYXImporterSetParam \"Mode\"", "unsupplied"},
         {"VYXImporterGetParam \"Mode\" 1", "unsupplied"},
         {"VYXImporterGetParam", "unsupplied"},
-        // Unknown names: set accepts and changes nothing, get is unsupplied.
-        {"VYXExporterSetParam \"Nothing\" true", "OK"},
-        {"VYXImporterSetParam \"Nothing\" true", "OK"},
+        // Unknown names: set is refused (see RefusalsSayWhyAndNameWhatIsTaken), get is unsupplied.
+        {"VYXExporterSetParam \"Nothing\" true", "false"},
+        {"VYXImporterSetParam \"Nothing\" true", "false"},
         {"VYXExporterGetParam \"Nothing\"", "unsupplied"},
         {"VYXImporterGetParam \"Nothing\"", "unsupplied"},
         // Numbers.
@@ -120,11 +123,11 @@ TEST_F(ScriptFunctions, CountsNamesAndNumbers)
         // Names.
         {"VYXImporterSetParam \"Mode\" \"EXMERGE\"", "OK"},
         {"VYXImporterGetParam \"Mode\"", "#exmerge"},
-        {"VYXImporterSetParam \"Mode\" \"replace\"", "unsupplied"},
+        {"VYXImporterSetParam \"Mode\" \"replace\"", "false"},
         {"VYXImporterGetParam \"mode\"", "#exmerge"},
         {"VYXImporterSetParam \"SkinModifier\" \"Carnix\"", "OK"},
         {"VYXImporterGetParam \"SkinModifier\"", "#carnix"},
-        {"VYXImporterSetParam \"SkinModifier\" \"bones\"", "unsupplied"},
+        {"VYXImporterSetParam \"SkinModifier\" \"bones\"", "false"},
         {"VYXImporterGetParam \"SkinModifier\"", "#carnix"},
     };
     const ZString before = mParams->GetText(kExportCameras);
@@ -145,6 +148,47 @@ TEST_F(ScriptFunctions, CountsNamesAndNumbers)
         EXPECT_EQ(Run(std::string("VYXImporterSetParam \"Mode\" \"") + mode + "\""), "OK");
         EXPECT_EQ(Run("VYXImporterGetParam \"Mode\""), std::string("#") + mode);
     }
+}
+
+// A set that cannot be done answers false, changes nothing and tells the engine why: an unknown
+// name with the names taken, a value of another type with the type taken.
+TEST_F(ScriptFunctions, RefusalsSayWhyAndNameWhatIsTaken)
+{
+    const std::string importerNames = "Geometries, Skin, Cameras, Lights, Markers, Shape, Limbra, Resampling, "
+                                      "RescaleRoot, YUpZUp, Animation, FilterKeyReducer, FilterUnroll, FilterKeySync, "
+                                      "TakeIndex, Mode, SkinModifier";
+    const struct
+    {
+        const char* text;
+        std::string why;
+    } rows[] = {
+        {"VYXImporterSetParam \"Marker\" true",
+         "VYXImporterSetParam: no option is named \"Marker\" (the options are " + importerNames + ")"},
+        {"VYXExporterSetParam \"Camera\" true",
+         "VYXExporterSetParam: no option is named \"Camera\" (the options are Geometries, Cameras, Lights, GeomAsBone, "
+         "Shape, Skin, Animation, NormalsPerPoly, Resampling, FilterKeyReducer, ShowWarnings, EmbedTextures, "
+         "Convert2Tiff, Wlk2Vyx, ASCII)"},
+        {"VYXImporterSetParam \"Markers\" 7", "VYXImporterSetParam: the option \"Markers\" takes true or false, not 7"},
+        {"VYXExporterSetParam \"Resampling\" \"24\"",
+         "VYXExporterSetParam: the option \"Resampling\" takes a number, not \"24\""},
+        {"VYXImporterSetParam \"TakeIndex\" true", "VYXImporterSetParam: the option \"TakeIndex\" takes a number, not true"},
+        {"VYXImporterSetParam \"Mode\" 2",
+         "VYXImporterSetParam: the option \"Mode\" takes \"exmerge\", \"merge\" or \"create\", not 2"},
+        {"VYXImporterSetParam \"SkinModifier\" \"bones\"",
+         "VYXImporterSetParam: the option \"SkinModifier\" takes \"skin\" or \"carnix\", not \"bones\""},
+    };
+    mParams->SetBool(kImportMarkers, false);
+    mParams->SetImportMode(kMerge);
+    for (const auto& r : rows) {
+        EXPECT_EQ(Run(r.text), "false") << r.text;
+        EXPECT_EQ(orvhost::LastScriptRefusal(), r.why);
+    }
+    EXPECT_FALSE(mParams->GetBool(kImportMarkers));
+    EXPECT_EQ(mParams->GetImportMode(), kMerge);
+    // A set that is done leaves no refusal.
+    EXPECT_EQ(Run("VYXImporterSetParam \"Markers\" true"), "OK");
+    EXPECT_EQ(orvhost::LastScriptRefusal(), "");
+    EXPECT_TRUE(mParams->GetBool(kImportMarkers));
 }
 
 TEST_F(ScriptFunctions, TakeCountOfAFile)

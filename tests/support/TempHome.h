@@ -1,6 +1,7 @@
 #pragma once
-// A temporary folder that serves as XDG_CONFIG_HOME and TMPDIR for the life of the object, so
-// no test touches the real home.
+// A temporary folder that serves as HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and TMPDIR for the life
+// of the object, so no test touches the real home, the per-user state folder (where the message
+// logs go) or what another process of the same user writes there.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,14 +17,22 @@ public:
         std::string templ = std::string(base && base[0] ? base : "/tmp") + "/vyxtest.XXXXXX";
         char* made = mkdtemp(templ.data());
         mPath = made ? made : "";
-        SaveAndSet("XDG_CONFIG_HOME", mPath + "/config", mOldConfig, mHadConfig);
-        SaveAndSet("TMPDIR", mPath + "/tmp", mOldTmp, mHadTmp);
+        for (Variable& v : mVariables) {
+            const char* old = std::getenv(v.name);
+            v.had = old != nullptr;
+            v.old = old ? old : "";
+            setenv(v.name, (mPath + v.folder).c_str(), 1);
+        }
         std::filesystem::create_directories(mPath + "/tmp");
     }
     ~TempHome()
     {
-        Restore("XDG_CONFIG_HOME", mOldConfig, mHadConfig);
-        Restore("TMPDIR", mOldTmp, mHadTmp);
+        for (const Variable& v : mVariables) {
+            if (v.had)
+                setenv(v.name, v.old.c_str(), 1);
+            else
+                unsetenv(v.name);
+        }
         std::error_code ec;
         if (!mPath.empty()) std::filesystem::remove_all(mPath, ec);
     }
@@ -32,21 +41,19 @@ public:
     const std::string& Path() const { return mPath; }
 
 private:
-    static void SaveAndSet(const char* name, const std::string& value, std::string& old, bool& had)
+    struct Variable
     {
-        const char* v = std::getenv(name);
-        had = v != nullptr;
-        old = v ? v : "";
-        setenv(name, value.c_str(), 1);
-    }
-    static void Restore(const char* name, const std::string& old, bool had)
-    {
-        if (had)
-            setenv(name, old.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    std::string mPath, mOldConfig, mOldTmp;
-    bool mHadConfig = false, mHadTmp = false;
+        const char* name;
+        const char* folder; // under Path()
+        std::string old;
+        bool had = false;
+    };
+    std::string mPath;
+    Variable mVariables[4] = {
+        {"XDG_CONFIG_HOME", "/config", {}, false},
+        {"XDG_STATE_HOME", "/state", {}, false},
+        {"HOME", "/home", {}, false}, // made by whatever writes there
+        {"TMPDIR", "/tmp", {}, false},
+    };
 };
 } // namespace vyxtest

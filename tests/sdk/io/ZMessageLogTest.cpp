@@ -1,6 +1,7 @@
 #include "sdk/io/ZMessageLog.h"
 
 #include "platform/Folders.h"
+#include "platform/LoggedText.h"
 #include "sdk/base/ZFileUtils.h"
 #include "tests/support/FixedLogClock.h"
 #include "tests/support/TempFiles.h"
@@ -130,4 +131,41 @@ TEST_F(MessageLogTest, DefaultFolderIsThePerUserStateFolderMadePrivate)
     struct stat st;
     ASSERT_EQ(stat((state + "/vyx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Without a folder set, the default is the per-user state folder of the moment: a process that
+// moves it (a test's own home) is not left writing to the one it had first.
+TEST_F(MessageLogTest, TheDefaultFolderFollowsTheEnvironment)
+{
+    SetMessageLogFolder(nullptr);
+    EXPECT_EQ(std::string(GetMessageLogFolder().Buffer()), mHome.Path() + "/state/vyx/");
+    setenv("XDG_STATE_HOME", (mHome.Path() + "/moved").c_str(), 1);
+    EXPECT_EQ(std::string(ZMessageLog("m.log", "T", false, false).GetPath().Buffer()),
+              mHome.Path() + "/moved/vyx/m.log");
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(std::string(GetMessageLogFolder().Buffer()), std::string(getenv("HOME")) + "/.local/state/vyx/");
+}
+
+// What a log writes to its own file the process keeps while a capture listens (the host reports
+// it), written there or not; what goes to a caller's descriptor is the caller's.
+TEST_F(MessageLogTest, WhatTheLogFileGetsIsNotedForTheProcess)
+{
+    vyxplatform::LoggedTextCapture capture;
+    {
+        ZMessageLog log("noted.log", "T", true, true);
+        log.AddMessage("m");
+    }
+    {
+        SetMessageLogFolder((mHome.Path() + "/not-a-folder/").c_str());
+        Spill(mHome.Path() + "/not-a-folder", "a file");
+        ZMessageLog log("lost.log", "U", false, false);
+        log.AddMessage("n");
+        EXPECT_FALSE(log.Flush());
+        const int fd = ::open((mFolder + "other.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(log.Flush(fd));
+        ::close(fd);
+    }
+    EXPECT_EQ(Slurp(mFolder + "noted.log"), "\n\nDate: 5/3/2006 9:7\nT\n\n\tm\n");
+    EXPECT_EQ(capture.Text(), "\n\nDate: 5/3/2006 9:7\nT\n\n\tm\nDate: 5/3/2006 9:7\nU\n\n\tn\n");
 }

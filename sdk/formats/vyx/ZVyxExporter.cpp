@@ -27,9 +27,14 @@ bool HoldsPassword(const ZVyxFormatDescriptor* format)
 ZString NamingTheFile(const ZString& detail, int status, const ZString& fileName)
 {
     const ZVyxMeaning meaning = ZVyxIO::MeaningOf(status);
+    // A writer that refuses its scene leaves "File not created" with its own reason, which says
+    // why nothing was written: only the bare text of that meaning is a failed write.
+    const char* bare = Message(meaning);
+    const bool refusal = meaning == ZVyxMeaning::eFileNotCreated && !detail.IsEmpty() &&
+                         std::strncmp(detail.Buffer(), bare, std::strlen(bare)) != 0;
     if ((meaning != ZVyxMeaning::eFileNotCreated && meaning != ZVyxMeaning::eOutOfDiskSpace &&
          meaning != ZVyxMeaning::eWriteError) ||
-        fileName.IsEmpty() || std::strchr(detail.Buffer(), '"') ||
+        refusal || fileName.IsEmpty() || std::strchr(detail.Buffer(), '"') ||
         std::strstr(detail.Buffer(), ExtractFileName(fileName.Buffer(), true).Buffer()))
         return detail;
     ZString text(detail.IsEmpty() ? Message(meaning) : detail.Buffer());

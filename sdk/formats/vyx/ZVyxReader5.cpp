@@ -188,8 +188,15 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     struct TakeWarnings
     {
         ZVyxReaderVyx& mReader;
-        ~TakeWarnings() { mReader.mShared->GetMessageText(mReader.mMessageText); }
-    } takeWarnings{*this};
+        ZString mMissing; // the sections a cut file lacks come first
+        ~TakeWarnings()
+        {
+            ZString warnings;
+            mReader.mShared->GetMessageText(warnings);
+            mReader.StartMessageText(mMissing.Buffer());
+            mReader.mMessageText += warnings;
+        }
+    } takeWarnings{*this, ZString()};
     mShared->mRestoredMedia.Clear();
     mShared->mMediaFailure.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
@@ -212,7 +219,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
         mStatus.SetErrorCodeWithText(StatusOfFileError(code), target->GetLastErrorString());
         return false;
     }
-    StartMessageText(target->GetMissingSectionsText());
+    takeWarnings.mMissing = target->GetMissingSectionsText();
     // A caller's file positioned in a section keeps its property layout; the records there say
     // which layout the scene has.
     bool legacy = false;

@@ -10,6 +10,7 @@
 #include "sdk/scene/ZVyxScene.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -62,15 +63,31 @@ bool ZVyxWriter::SetExportVersion(const ZString& tag)
 
 ZVyxNode* ZVyxWriter::FindRootNode(ZVyxScene* scene)
 {
-    ZVyxNode* node = scene ? scene->GetRootNode() : nullptr;
-    if (!node || node->GetChildCount() != 1) return nullptr;
-    node = node->GetChild(0);
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root) return nullptr;
+    ZVyxNode* node = root->GetChildCount() == 1 ? root->GetChild(0) : nullptr;
     while (node && !node->IsFlagged(false))
+        node = node->GetChildCount() == 1 ? node->GetChild(0) : nullptr;
+    if (node) return node;
+    // Where the nodes branch before a flag, the one flagged node that no other flagged node holds
+    // is the root: a scene of several roots writes the one its caller flagged.
+    ZVyxNode* flagged = nullptr;
+    int count = 0;
+    std::vector<ZVyxNode*> work(1, root);
+    while (!work.empty() && count < 2)
     {
-        if (node->GetChildCount() != 1) return nullptr;
-        node = node->GetChild(0);
+        ZVyxNode* each = work.back();
+        work.pop_back();
+        if (each != root && each->IsFlagged(false))
+        {
+            flagged = each;
+            ++count;
+            continue;
+        }
+        for (int i = 0; i < each->GetChildCount(); ++i)
+            work.push_back(each->GetChild(i));
     }
-    return node;
+    return count == 1 ? flagged : nullptr;
 }
 
 bool ZVyxWriter::CheckSpaceInNodeNames(ZVyxNode* node, ZString& report)

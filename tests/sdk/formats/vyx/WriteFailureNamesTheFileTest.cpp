@@ -8,6 +8,7 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "tests/sdk/formats/motion/HopBvh.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -42,19 +45,27 @@ protected:
 TEST_F(WriteFailure, EveryRowNamesTheFileItCouldNotWrite)
 {
     const char* const kRows[] = {"vyx-binary", "vyx-ascii", "vyx-enciphered", "vyx5-binary", "vyx5-ascii", "asf",
-                                 "amc",        "bvh",       "htr",            "dae",         "obj",        "dxf"};
+                                 "amc",        "bvh",       "htr",            "vpm",         "brd",        "dae",
+                                 "obj",        "dxf"};
     // A skeleton with motion for the motion rows, a triangle for the geometry rows.
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     vyxtest::Spill(PathOf("hop.bvh"), motiontest::kHopBvh);
     ASSERT_EQ(vyxtest::ImportByExtension(manager, scene, PathOf("hop.bvh")), "");
     vyxtest::AddTriangleNode(manager, scene);
+    // The scene has two roots: the skeleton rows write the one flagged.
+    ZVyxNode* reference = scene->GetRootNode()->GetChild(0);
+    ASSERT_TRUE(reference && reference->GetChildCount() == 1);
+    reference->SetFlagged(true);
     for (const char* id : kRows)
     {
         SCOPED_TRACE(id);
-        int row = -1;
-        for (int i = 0; i < ZVyxExporter::GetWriterCount(); ++i)
-            if (std::string(ZVyxExporter::GetWriterFormat(i)->mId) == id) row = i;
+        auto rowOf = [](const std::string& name) {
+            for (int i = 0; i < ZVyxExporter::GetWriterCount(); ++i)
+                if (ZVyxExporter::GetWriterFormat(i)->mId == name) return i;
+            return -1;
+        };
+        const int row = rowOf(id), asfRow = rowOf("asf");
         ASSERT_GE(row, 0);
         const std::string path = PathOf(std::string("saved.") + ZVyxExporter::GetWriterExtension(row));
         const std::string old = "the file saved before";
@@ -66,17 +77,27 @@ TEST_F(WriteFailure, EveryRowNamesTheFileItCouldNotWrite)
             [&]
             {
                 ZVyxExporter exporter(manager);
-                if (!exporter.Initialize(path.c_str())) return false;
-                exporter.SetFileFormat(row);
                 // The sampled motion rows write the frames they are given.
-                ZStreamOptions* options = exporter.CreateStreamOptions();
-                if (auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options)) motion->SetFrameCount(3);
-                const bool saved = options && exporter.Export(scene, options);
+                ZStreamOptions* options = nullptr;
+                auto begin = [&](int format, const std::string& name) {
+                    if (!exporter.Initialize(name.c_str())) return false;
+                    exporter.SetFileFormat(format);
+                    if (!options) options = exporter.CreateStreamOptions();
+                    if (auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options)) motion->SetFrameCount(3);
+                    return options != nullptr;
+                };
+                // An AMC file follows the skeleton its ASF file wrote with the same options.
+                if (std::string(id) == "amc" &&
+                    !(begin(asfRow, PathOf("skeleton.asf")) && exporter.Export(scene, options)))
+                    return false;
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit bound{1, 1};
+                if (setrlimit(RLIMIT_FSIZE, &bound) != 0) return false;
+                const bool saved = begin(row, path) && exporter.Export(scene, options);
                 const std::string text = exporter.GetStatusText();
                 (void)!write(pipeEnds[1], text.data(), text.size());
                 return saved;
-            },
-            1);
+            });
         close(pipeEnds[1]);
         std::string text;
         char buffer[512];

@@ -101,8 +101,13 @@ TEST_F(WriterBaseTest, FindRootNodeFollowsTheSingleChainToAFlaggedNode)
     EXPECT_EQ(writer.FindRootNode(scene), nullptr) << "no flagged node on the chain";
     b->SetFlagged(true);
     EXPECT_EQ(writer.FindRootNode(scene), b);
-    Add(scene->GetRootNode(), "C");
-    EXPECT_EQ(writer.FindRootNode(scene), nullptr) << "the root has two children";
+    ZVyxNode* c = Add(scene->GetRootNode(), "C");
+    EXPECT_EQ(writer.FindRootNode(scene), b) << "the one flagged node where the nodes branch";
+    c->SetFlagged(true);
+    EXPECT_EQ(writer.FindRootNode(scene), nullptr) << "two flagged roots";
+    b->SetFlagged(false);
+    Add(c, "D")->SetFlagged(true);
+    EXPECT_EQ(writer.FindRootNode(scene), c) << "the flagged node that holds the other";
 }
 
 TEST_F(WriterBaseTest, DuplicateNamesAreReportedOnceEach)

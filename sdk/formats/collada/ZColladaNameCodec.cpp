@@ -1,4 +1,5 @@
 #include "sdk/formats/collada/ZColladaNameCodec.h"
+#include "sdk/formats/exchange/ZExchangeNames.h"
 
 #include "sdk/base/ZUtf8.h"
 
@@ -45,13 +46,14 @@ long NameCodecEscapeAt(const char* text, size_t& length)
 }
 
 // The code point of the UTF-8 sequence at p and its length; a byte that starts no valid
-// sequence stands for itself (as Latin-1).
+// sequence stands for its Windows-1252 character, as the document's other texts take it.
 unsigned long NameCodecNextCodePoint(const unsigned char* p, size_t& length)
 {
     uint32_t c = 0;
     const int n = DecodeUtf8(p, c);
     length = n > 0 ? static_cast<size_t>(n) : 1;
-    return n > 0 ? c : p[0];
+    if (n > 0) return c;
+    return p[0] >= 0x80 && p[0] < 0xA0 ? exchangenames::kCp1252High[p[0] - 0x80] : p[0];
 }
 
 bool NameCodecKeeps(unsigned long c, bool first)

@@ -1,4 +1,5 @@
 #include "sdk/formats/collada/ZDaeDocument.h"
+#include "sdk/formats/exchange/ZExchangeNames.h"
 
 #include <libxml/tree.h>
 
@@ -6,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -448,6 +450,18 @@ xmlNode* DaeNewElement(const char* name, xmlDoc* doc)
     return xmlNewDocNode(doc, nullptr, X(name), nullptr);
 }
 
+namespace
+{
+// The document is UTF-8: a text that is not (a name read from a file of another code page) is
+// written as the Windows-1252 its bytes most likely are, never as bytes no reader takes.
+const char* Utf8Text(const char* text, std::string& held)
+{
+    if (exchangenames::IsUtf8(text)) return text;
+    held = exchangenames::Cp1252ToUtf8(text);
+    return held.c_str();
+}
+} // namespace
+
 xmlNode* DaeAddChild(xmlNode* parent, const char* name, const char* text)
 {
     if (!parent) return nullptr;
@@ -456,7 +470,8 @@ xmlNode* DaeAddChild(xmlNode* parent, const char* name, const char* text)
     // Set as a text node, so that "&" and "<" in names are escaped on save.
     if (text && *text)
     {
-        xmlNode* content = xmlNewText(X(text));
+        std::string held;
+        xmlNode* content = xmlNewText(X(Utf8Text(text, held)));
         if (!content)
         {
             xmlFreeNode(node);
@@ -469,7 +484,8 @@ xmlNode* DaeAddChild(xmlNode* parent, const char* name, const char* text)
 
 void DaeSetAttribute(xmlNode* node, const char* name, const char* value)
 {
-    if (node) xmlSetProp(node, X(name), X(value ? value : ""));
+    std::string held;
+    if (node) xmlSetProp(node, X(name), X(Utf8Text(value ? value : "", held)));
 }
 
 void DaeSetIntAttribute(xmlNode* node, const char* name, long long value)

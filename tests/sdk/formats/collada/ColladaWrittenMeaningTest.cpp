@@ -4,6 +4,7 @@
 
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
+#include "sdk/formats/exchange/ZExchangeNames.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
 #include <gtest/gtest.h>
@@ -296,5 +297,25 @@ TEST_F(ColladaMeaning, NamesComeBackAsTheyWere)
     vyxtest::Spill(PathOf("unmarked.dae"), text);
     ASSERT_TRUE(ReadBack("unmarked.dae")) << AllMessages();
     EXPECT_NE(ReadNode("My:x0020:Box"), nullptr);
+}
+} // namespace
+
+namespace
+{
+// Names that are not UTF-8 (read from a file of another code page) leave as the Windows-1252
+// they most likely are: the document stays UTF-8 and reads back.
+TEST_F(ColladaMeaning, NamesThatAreNotUtf8AreWrittenAsWindows1252)
+{
+    AddNode("Caf\xE9")->SetNodeAttribute(mManager->CreateSkeleton());
+    AddNode("\x80 Box")->SetNodeAttribute(mManager->CreateSkeleton());
+    ASSERT_TRUE(WriteScene());
+    const std::string text = vyxtest::Slurp(PathOf("scene.dae"));
+    EXPECT_TRUE(exchangenames::IsUtf8(text.c_str()));
+    ExpectValid();
+    ASSERT_TRUE(ReadBack()) << AllMessages();
+    ZVyxNode* root = mRead->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_STREQ(root->GetChild(0)->GetNameWithoutPrefix().Buffer(), "Caf\xC3\xA9");
+    EXPECT_STREQ(root->GetChild(1)->GetNameWithoutPrefix().Buffer(), "\xE2\x82\xAC Box");
 }
 } // namespace

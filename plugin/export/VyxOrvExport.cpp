@@ -309,6 +309,12 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
         if (skeleton) ZVyxIO::DestroyStreamOptions(skeleton);
         if (ok) NoteUnitlessScale(row, name);
         if (ok) NoteLightsLost(row, name);
+        // What a writer says of a file it wrote (a label it had to change) goes in the log too.
+        if (ok) {
+            const std::string said = OneLineReport(exporter->GetMessageText().Buffer() ? exporter->GetMessageText().Buffer() : "");
+            if (!said.empty())
+                LogNote(*mWarnings, "Export", ("The " + FormatLabelOf(name) + " file " + name + ": " + said).c_str());
+        }
         if (!ok && reason.IsEmpty()) reason = WriterReason(*exporter);
         mManager.DestroyExporter(exporter);
     }

@@ -881,3 +881,18 @@ TEST_F(FormatRows, EmptySceneIsRefusedByTheRowsThatWouldWriteNothing)
     }
 }
 } // namespace
+
+// Two names that a C3D label cuts to one ("Aé", "Aö": a label holds ASCII only) come back as two
+// markers, each with its own motion, and the log says which label each took.
+TEST_F(FormatRows, C3dLabelsThatMeetWhenCutStayApart)
+{
+    const std::string scene = "orvscene 1\nfps 30\nrange 0 4800\n"
+                              "node \"A\xC3\xA9\" {\n  controller 8197 0\n  pos 0 0 10\n  rot 0 0 0 1\n"
+                              "  scale 1 1 1\n  object 16 9069504 0\n}\n"
+                              "node \"A\xC3\xB6\" {\n  controller 8197 0\n  pos 5 0 10\n  rot 0 0 0 1\n"
+                              "  scale 1 1 1\n  object 16 9069504 0\n}\n";
+    const size_t logged = Log("orv70exp.log").size();
+    CheckRow({14, 0, "A\xC3\xA9=A A\xC3\xB6=A_1", kPosition}, scene);
+    const std::string log = Log("orv70exp.log").substr(logged);
+    EXPECT_NE(log.find("A\xC3\xB6 as A_1"), std::string::npos) << log;
+}

@@ -145,3 +145,84 @@ TEST_F(TsqTargets, AFreeCameraLooksWhereItLooked)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(got[c], want[c], 1e-5) << c;
 }
+
+namespace
+{
+// A free spot tilted about X and Y, looking down its local -Z; and one under a turned parent
+// that turns on its own between its keys.
+constexpr char kFreeSpotScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+node "spot" {
+  controller 8197 0
+  pos 20 -40 60
+  rot 0.3 0.1 0 0.948683298
+  scale 1 1 1
+  light 3 1 0.2 0.4 0.6 2 40 40
+}
+node "arm" {
+  controller 8197 0
+  pos 5 6 7
+  rot 0 0.382683 0 0.92388
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+  node "lamp" {
+    controller 8197 0
+    pos 0 10 0
+    rot 0 0 0 1
+    scale 1 1 1
+    light 3 1 0.2 0.4 0.6 2 40 40
+    ctrl rot 36876 4465427 0
+    key 0 0 0 0 0 0 0 1 0 0 0
+    key 4800 0 0 0 0 0 0 1 0 0 0.7
+  }
+}
+)";
+} // namespace
+
+// TSQ holds a spot with its target: a free spot comes back a target spot aimed along the line it
+// looked down, at every frame, with its colour, intensity and cone; and the export's log loses
+// no light.
+TEST_F(TsqTargets, AFreeSpotLooksWhereItLooked)
+{
+    orvhost::Interface* host = LoadHost(kFreeSpotScene);
+    const char* const kSpots[] = {"spot", "lamp"};
+    const int kTimes[] = {0, 2400, 4800};
+    Point3 want[2][3];
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 3; ++t) {
+            const Point3 row = host->FindNode(kSpots[s])->GetNodeTM(kTimes[t]).GetRow(2);
+            want[s][t] = Unit(Point3(-row.x, -row.y, -row.z));
+        }
+    ASSERT_GT((want[1][2] - want[1][0]).Length(), 0.5f); // the lamp turns
+    const std::string path = File("spot.tsq");
+    const size_t logged = Log("orv70exp.log").size();
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    EXPECT_EQ(Log("orv70exp.log").find("holds no light", logged), std::string::npos) << Log("orv70exp.log");
+    host->ResetScene();
+    GetVyxOrvUserParams()->SetImportMode(kCreate);
+    orvhost::ImpInterface ii(host);
+    VyxOrvImport importer;
+    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(kSpots[s]);
+        orvhost::INode* spot = host->FindNode("TSQ:" + std::string(kSpots[s]));
+        ASSERT_TRUE(spot && spot->target) << orvhost::WriteOrvScene(host);
+        for (int t = 0; t < 3; ++t) {
+            const Point3 from = spot->GetNodeTM(kTimes[t]).GetTrans();
+            const Point3 got = Unit(spot->target->GetNodeTM(kTimes[t]).GetTrans() - from);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], want[s][t][c], 1e-5) << "tick " << kTimes[t] << " axis " << c;
+        }
+        auto* light = dynamic_cast<orvhost::GenLight*>(spot->GetObjectRef());
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->kind, 1);
+        EXPECT_NEAR(light->color.x, 0.2f, 1e-6);
+        EXPECT_NEAR(light->color.y, 0.4f, 1e-6);
+        EXPECT_NEAR(light->color.z, 0.6f, 1e-6);
+        EXPECT_NEAR(light->intensity, 2.0f, 1e-6);
+        EXPECT_NEAR(light->hotspot, 40.0f, 1e-5);
+        EXPECT_NEAR(light->falloff, 40.0f, 1e-5);
+    }
+}

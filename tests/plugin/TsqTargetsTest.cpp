@@ -26,6 +26,17 @@ protected:
         RegisterStandardFormats();
         ASSERT_EQ(DllMain(mModule, 1, nullptr), 1);
     }
+    // The host's scene out to the file and back into the emptied host.
+    void ExportAndImportBack(orvhost::Interface* host, const std::string& path)
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+        host->ResetScene();
+        GetVyxOrvUserParams()->SetImportMode(kCreate);
+        orvhost::ImpInterface ii(host);
+        VyxOrvImport importer;
+        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    }
 };
 
 TEST_F(TsqTargets, LookAtTargetsComeBackWhateverTheMarkersOption)
@@ -37,14 +48,8 @@ TEST_F(TsqTargets, LookAtTargetsComeBackWhateverTheMarkersOption)
         const Point3 cameraTarget = host->FindNode("Camera01.Target")->GetNodeTM(0).GetTrans();
         const Point3 spotTarget = host->FindNode("Spot01.Target")->GetNodeTM(0).GetTrans();
         const std::string path = File("c.tsq");
-        VyxOrvExport exporter;
-        ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
-        host->ResetScene();
-        GetVyxOrvUserParams()->SetImportMode(kCreate);
         GetVyxOrvUserParams()->SetBool(kImportMarkers, markers);
-        orvhost::ImpInterface ii(host);
-        VyxOrvImport importer;
-        ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImportBack(host, path));
         // Object names keep 7 characters in a TSQ file; a target is named after its camera or spot.
         const struct
         {
@@ -89,13 +94,7 @@ TEST_F(TsqTargets, ANameCutForTheFileKeepsWholeCharacters)
     orvhost::Interface* host = LoadHost("orvscene 1\nnode \"Bøne_é\" {\n  controller 8197 0\n  pos 1 2 3\n  rot 0 0 0 1\n"
                                         "  scale 1 1 1\n  dummy 1 0.6 0.8 1\n}\n");
     const std::string path = File("n.tsq");
-    VyxOrvExport exporter;
-    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
-    host->ResetScene();
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    orvhost::ImpInterface ii(host);
-    VyxOrvImport importer;
-    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImportBack(host, path));
     EXPECT_NE(host->FindNode("TSQ:Bøne_"), nullptr) << orvhost::WriteOrvScene(host);
     orvhost::ForEachWorldTM(host->GetRootNode(), 0, [](orvhost::INode* node, const orvhost::Matrix3&) {
         EXPECT_TRUE(TsqTargetsIsUtf8(node->GetName())) << node->GetName();
@@ -131,13 +130,7 @@ TEST_F(TsqTargets, AFreeCameraLooksWhereItLooked)
     const Point3 row = placed.GetRow(2);
     const Point3 want = Unit(Point3(-row.x, -row.y, -row.z));
     const std::string path = File("free.tsq");
-    VyxOrvExport exporter;
-    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
-    host->ResetScene();
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    orvhost::ImpInterface ii(host);
-    VyxOrvImport importer;
-    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImportBack(host, path));
     orvhost::INode* camera = host->FindNode("TSQ:cam");
     ASSERT_TRUE(camera && camera->target) << orvhost::WriteOrvScene(host);
     const Point3 from = camera->GetNodeTM(0).GetTrans(), to = camera->target->GetNodeTM(0).GetTrans();
@@ -197,14 +190,8 @@ TEST_F(TsqTargets, AFreeSpotLooksWhereItLooked)
     ASSERT_GT((want[1][2] - want[1][0]).Length(), 0.5f); // the lamp turns
     const std::string path = File("spot.tsq");
     const size_t logged = Log("orv70exp.log").size();
-    VyxOrvExport exporter;
-    ASSERT_EQ(exporter.DoExport(path.c_str(), nullptr, host, 1, 0), 1) << Log("orv70exp.log");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImportBack(host, path));
     EXPECT_EQ(Log("orv70exp.log").find("holds no light", logged), std::string::npos) << Log("orv70exp.log");
-    host->ResetScene();
-    GetVyxOrvUserParams()->SetImportMode(kCreate);
-    orvhost::ImpInterface ii(host);
-    VyxOrvImport importer;
-    ASSERT_EQ(importer.DoImport(path.c_str(), &ii, host, 1), 1) << Log("orv70imp.log");
     for (int s = 0; s < 2; ++s) {
         SCOPED_TRACE(kSpots[s]);
         orvhost::INode* spot = host->FindNode("TSQ:" + std::string(kSpots[s]));

@@ -276,15 +276,12 @@ class BareContainer : public ZVyxTakeNodeContainer
 {
 public:
     BareContainer(ZVyxSdkManager* manager, const char* name)
-        : ZVyxTakeNodeContainer(manager, name, nullptr), mProperties(vyxplugins_200602_ZBaselib::ZObject::Create())
+        : ZVyxTakeNodeContainer(manager, name, nullptr),
+          mProperties(vyxplugins_200602_ZBaselib::ZObject::Create())
     {
         CreateDefaultTakeNodeOnFirstUse([](void*, ZVyxTakeNode*) {}, this);
     }
-    ~BareContainer() override
-    {
-        CancelPendingTakeNodeFills();
-        mProperties->Destroy();
-    }
+    ~BareContainer() override { mProperties->Destroy(); }
     int GetObjectType() const override { return eVyxObjectMaterial; }
     void InitTakeNodeChannels(ZVyxTakeNode*) override {}
     ZVyxProperty* CreatePropertyHandle(ZProperty*) override { return nullptr; }
@@ -318,13 +315,17 @@ double BytesPerObject(ObjectKind kind, int n, bool bare)
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     std::vector<ZVyxObject*> containers;
     std::vector<ZVyxNodeAttribute*> attributes;
-    if (bare) (kind == kMaterial || kind == kTexture ? containers.reserve(n) : attributes.reserve(n));
+    const bool container = kind == kMaterial || kind == kTexture;
+    if (bare && container)
+        containers.reserve(n);
+    else if (bare)
+        attributes.reserve(n);
     const size_t before = HeapInUse();
     char name[32];
     for (int i = 0; i < n; ++i)
     {
         NodeName(name, i);
-        if (bare && (kind == kMaterial || kind == kTexture))
+        if (bare && container)
             containers.push_back(new BareContainer(
                 manager, MakePrefixedName(kind == kMaterial ? "Material::" : "Texture::", name).Buffer()));
         else if (bare)

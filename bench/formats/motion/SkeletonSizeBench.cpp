@@ -85,9 +85,10 @@ size_t HeapInUse()
 }
 
 // The least an element of the richest of these files (an HTR segment; a BVH joint keys no
-// scaling) makes, measured with the same hooks as the reads: a skeleton node under the root given its rest transform, in a take of its own, keyed with two frames on each axis of its
-// translation, rotation and scaling and given its bone orientation, and an end node below it.
-// The live bytes per element once n are made.
+// scaling) makes, measured with the same hooks as the reads: a skeleton node under the root given
+// its rest transform, in a take of its own, keyed with two frames on each axis of its translation,
+// rotation and scaling and given its bone orientation, and an end node below it. The live bytes
+// per element once n are made.
 double SkeletonElementFloor(int n)
 {
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();

@@ -1,7 +1,8 @@
 // A BVH file of 10,000, 100,000 and 1,000,000 frames (1x, 10x, 100x) of a two-joint skeleton (nine
 // channels) read as the importer reads it (options, then the read into a scene). Time is shown
 // beside a floor timed in the same run: the file read with fread, its numbers parsed with
-// from_chars, the keys' bytes touched once and the same keys laid in curves one by one. Memory
+// from_chars, the keys' bytes touched once and the same keys laid in curves one by one; the best
+// of two reads beside the best of two floors, each timed right after its read. Memory
 // is the most the SDK held at once over the file's size, beside its limit from the keys the
 // values make (a 40-byte key for a value of about 7 characters: 5.7 times the file). Both stay
 // flat across the three sizes when the read is linear.
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,9 +111,9 @@ void BM_BvhFrames(benchmark::State& state)
     const std::string text = BvhFramesText(frames);
     const std::string path = benchtemp::Path("frames.bvh");
     benchtemp::Spill(path, text);
-    double seconds = 0.0;
+    double each = 0.0, floor = 0.0;
     int64_t peak = 0;
-    bool ok = false;
+    bool ok = true;
     for (auto _ : state)
     {
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
@@ -121,20 +123,21 @@ void BM_BvhFrames(benchmark::State& state)
             benchpeak::PeakHooks hooks;
             ZVyxReaderBiovision reader(manager);
             ZStreamOptions* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(true) : nullptr;
-            ok = options && reader.Read(scene, options);
+            ok = options && reader.Read(scene, options) && ok;
             if (options) options->Destroy();
             reader.FileClose();
             peak = benchpeak::PeakHooks::sPeak;
         }
         const double one = benchlimit::SecondsSince(start);
         state.SetIterationTime(one);
-        seconds += one;
         manager->Destroy();
+        // The floor right after each read, so that a spell of load on the machine weighs on both.
+        const double bare = BvhFramesFloorSeconds(path, text, frames);
+        each = each > 0.0 ? std::min(each, one) : one;
+        floor = floor > 0.0 ? std::min(floor, bare) : bare;
     }
-    const double floor = BvhFramesFloorSeconds(path, text, frames);
     std::remove(path.c_str());
     if (!ok) state.SkipWithError("read refused");
-    const double each = seconds / static_cast<double>(state.iterations());
     const double bytes = static_cast<double>(text.size());
     state.counters["file_bytes"] = bytes;
     state.counters["read_s"] = each;
@@ -157,5 +160,5 @@ BENCHMARK(BM_BvhFrames)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(2);
 } // namespace

@@ -3,7 +3,9 @@
 // one-bone skeleton. Readers refuse more than 4096 joints, bones or segments where they meet
 // them, so time and memory stay bounded by what a file may hold: the counters give the file's
 // bytes, the heap the read held at its end and at its peak per byte of file, and whether the
-// file was taken. The limit beside each run is the plain scan of the same bytes for numbers.
+// file was taken. The limit beside each run is the plain scan of the same bytes for numbers; the
+// peak per element is shown beside a margin over the least an element makes, measured in the
+// same run.
 #include "bench/BenchLimit.h"
 #include "bench/BenchPeakHooks.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
@@ -11,6 +13,8 @@
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -80,11 +84,64 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+// The least an element of the richest of these files (an HTR segment; a BVH joint keys no
+// scaling) makes, measured with the same hooks as the reads: a skeleton node under the root given
+// its rest transform, in a take of its own, keyed with two frames on each axis of its translation,
+// rotation and scaling and given its bone orientation, and an end node below it. The live bytes
+// per element once n are made.
+double SkeletonElementFloor(int n)
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    ZVyxNode* root = scene->GetRootNode();
+    int64_t live = 0;
+    {
+        benchpeak::PeakHooks hooks;
+        const vyxplugins_200602_ZBaselib::ZTime period = MotionFramePeriod(30.0);
+        const double angles[3] = {0.0, 0.0, 90.0};
+        for (int i = 0; i < n; ++i)
+        {
+            const std::string name = "s" + std::to_string(i);
+            ZVyxNode* node = CreateSkeletonNode(manager, name.c_str());
+            ZVyxNode* end = CreateSkeletonNode(manager, (name + "_End").c_str());
+            if (!node || !end || !root->AddChild(node) || !node->AddChild(end)) std::abort();
+            node->SetDefaultLclTranslation(vyxplugins_200602_ZBaselib::ZgeTVector(0.0, 1.0, 0.0, 0.0));
+            node->SetDefaultLclRotation(vyxplugins_200602_ZBaselib::ZgeTVector(0.0, 0.0, 0.0, 0.0));
+            node->SetDefaultLclScaling(vyxplugins_200602_ZBaselib::ZgeTVector(1.0, 1.0, 1.0, 0.0));
+            if (!UseTakeNode(node, "Take 001") || !UseTakeNode(end, "Take 001")) std::abort();
+            vyxplugins_200602_ZFCurve::ZFCurve* curves[9] = {};
+            GetTransformCurves(node, "T", curves);
+            GetTransformCurves(node, "R", curves + 3);
+            GetTransformCurves(node, "S", curves + 6);
+            for (auto* curve : curves)
+            {
+                if (!curve) std::abort();
+                curve->KeyModifyBegin();
+                for (int frame = 0; frame < 2; ++frame)
+                    curve->KeyAppendFast(period * static_cast<int64_t>(frame), static_cast<float>(frame));
+                curve->KeyModifyEnd();
+            }
+            SetBoneOrientation(node, angles, 1.0);
+        }
+        live = benchpeak::PeakHooks::sLive;
+    }
+    manager->Destroy();
+    return static_cast<double>(live) / n;
+}
+
+// What an element may hold at its peak beyond that floor, half as much again: the reader's record
+// of it (names of up to 256 bytes, its rest matrices), its entry in the rest pose and the import
+// filters' working copies of its curves.
+constexpr double kSkeletonElementMargin = 1.5;
+// Elements the floor is measured over: the most a file may hold takes more memory than needed.
+constexpr int kSkeletonFloorElements = 1000;
+
 // One import of text into a new scene: whether it was taken, and the heap it held at the end
-// (before the scene goes). With a limit per element (joint, bone, segment), the peak per element
-// is shown beside it: every page of fresh memory costs time to touch.
+// (before the scene goes). With perElement, the peak per element (joint, bone, segment) is shown
+// beside its limit, a margin over the floor above measured in the same run: every page of fresh
+// memory costs time to touch.
 template <class Import>
-void RunImport(benchmark::State& state, const std::string& text, Import import, double limitPerElement = 0.0)
+void RunImport(benchmark::State& state, const std::string& text, Import import, bool perElement = false)
 {
     const double limit = benchlimit::BestRate(
         [&] { benchmark::DoNotOptimize(benchlimit::SumNumbers(text.data(), text.data() + text.size())); },
@@ -107,17 +164,17 @@ void RunImport(benchmark::State& state, const std::string& text, Import import, 
     state.counters["held_per_file_B"] = held / static_cast<double>(text.size());
     state.counters["peak_per_file_B"] = peak / static_cast<double>(text.size());
     state.counters["taken"] = taken;
-    if (limitPerElement > 0.0)
+    if (perElement)
     {
-        const double perElement = peak / static_cast<double>(state.range(0));
-        state.counters["peak_per_element"] = perElement;
+        const double floor = SkeletonElementFloor(kSkeletonFloorElements);
+        const double limitPerElement = kSkeletonElementMargin * floor;
+        const double each = peak / static_cast<double>(state.range(0));
+        state.counters["peak_per_element"] = each;
+        state.counters["floor_per_element"] = floor;
         state.counters["limit_peak_per_element"] = limitPerElement;
-        state.counters["peak_element_ratio"] = perElement / limitPerElement;
+        state.counters["peak_element_ratio"] = each / limitPerElement;
     }
 }
-
-// A joint, bone or segment: its keyed node, and a BVH joint's end site node beside it.
-constexpr double kSkeletonElementLimit = 32.0 * 1024.0;
 
 void BM_BvhSiblings(benchmark::State& state)
 {
@@ -130,7 +187,7 @@ void BM_BvhSiblings(benchmark::State& state)
         settings.mFramePeriod = MotionFramePeriod(30.0);
         vyxplugins_200602_ZBaselib::ZString report;
         return f.Import(scene, "bench.bvh", settings, report) == kMotionImportDone;
-    }, kSkeletonElementLimit);
+    }, true);
 }
 BENCHMARK(BM_BvhSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -146,7 +203,7 @@ void BM_AsfSiblings(benchmark::State& state)
         const bool ok = f.Import(scene, "bench.asf", settings, report, skeleton) == kMotionImportDone;
         if (skeleton) skeleton->Destroy();
         return ok;
-    }, kSkeletonElementLimit);
+    }, true);
 }
 BENCHMARK(BM_AsfSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
@@ -164,7 +221,7 @@ void BM_HtrSiblings(benchmark::State& state)
         settings.mFramePeriod = MotionFramePeriod(30.0);
         vyxplugins_200602_ZBaselib::ZString report;
         return f.Import(scene, "bench.htr", settings, report) == kMotionImportDone;
-    }, kSkeletonElementLimit);
+    }, true);
 }
 BENCHMARK(BM_HtrSiblings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

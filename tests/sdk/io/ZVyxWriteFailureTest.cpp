@@ -9,9 +9,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -78,4 +81,28 @@ TEST(ZVyxWriteFailure, TheStreamRecordsTheSystemsReason)
     }
     std::ifstream in(readOnly);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+}
+
+// A folder that takes the target's name while the file is written: the close cannot put the file
+// in its place and says so, leaving the folder and no stray file.
+TEST(ZVyxWriteFailure, AFolderMadeAtTheTargetMeanwhileIsFileNotCreated)
+{
+    vyxtest::TempHome home;
+    const std::string folder = home.Path() + "/out";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/scene.vyx";
+    ZVyx file;
+    ASSERT_TRUE(file.FileCreate(target.c_str(), true, false, nullptr));
+    ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+    file.FieldWriteNamedI("Main", 1);
+    EXPECT_FALSE(file.FileClose());
+    EXPECT_EQ(file.GetLastErrorID(), ZVyxErrorCodes::eNotCreated);
+    EXPECT_NE(std::string(file.GetLastErrorString()).find(target), std::string::npos) << file.GetLastErrorString();
+    struct stat st{};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"scene.vyx"});
 }

@@ -98,6 +98,19 @@ TEST_F(ColladaFrame, TransformElementsInTheirOrder)
     }
 }
 
+// A mesh of one triangle (0,0,0) (1,0,0) (0,1,0).
+ZVyxMesh* UnitTriangle(ZVyxSdkManager* manager)
+{
+    ZVyxMesh* mesh = manager->CreateMesh();
+    mesh->InitControlPoints(3);
+    mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
+    mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
+    mesh->BeginPolygon();
+    for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    return mesh;
+}
+
 // The world points of the node's mesh.
 std::vector<ZgeTVector> WorldPoints(ZVyxNode* node)
 {
@@ -121,16 +134,6 @@ TEST_F(ColladaFrame, NodesStandWhereTheSceneHasThemWhateverTheirInheritance)
     };
     const Case cases[] = {{"WideA", "TurnedA", 0, true}, {"WideB", "TurnedB", 1, false}, {"WideC", "TurnedC", 2, true}};
     std::vector<std::string> meshes;
-    const auto triangle = [this] {
-        ZVyxMesh* mesh = mManager->CreateMesh();
-        mesh->InitControlPoints(3);
-        mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
-        mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
-        mesh->BeginPolygon();
-        for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
-        mesh->EndPolygon();
-        return mesh;
-    };
     for (const Case& c : cases)
     {
         ZVyxNode* parent = AddNode(c.parent);
@@ -139,7 +142,7 @@ TEST_F(ColladaFrame, NodesStandWhereTheSceneHasThemWhateverTheirInheritance)
         ZVyxNode* child = AddNode(c.child, parent);
         child->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
         child->SetTransformInheritType(c.inherit);
-        child->SetNodeAttribute(triangle());
+        child->SetNodeAttribute(UnitTriangle(mManager));
         meshes.push_back(c.child);
     }
     // A camera that leaves out its parent's own (uniform) scaling: its matrix holds the turn to
@@ -184,14 +187,7 @@ TEST_F(ColladaFrame, AKeyedNodeThatNoElementsCanPlaceKeepsItsChannelsAndSaysSo)
     // Below it, a node the file places from where the keyed node stands in the file.
     ZVyxNode* tip = AddNode("Tip", child);
     tip->SetDefaultLclTranslation(ZgeTVector(1, 0, 0));
-    ZVyxMesh* mesh = mManager->CreateMesh();
-    mesh->InitControlPoints(3);
-    mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
-    mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
-    mesh->BeginPolygon();
-    for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
-    mesh->EndPolygon();
-    tip->SetNodeAttribute(mesh);
+    tip->SetNodeAttribute(UnitTriangle(mManager));
     ASSERT_TRUE(WriteScene());
     EXPECT_EQ(Count("//c:node[@id='Keyed']/c:matrix"), 0u);
     EXPECT_EQ(Text("//c:node[@id='Keyed']/c:rotate/@sid"), "rotateZ");

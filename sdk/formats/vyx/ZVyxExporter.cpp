@@ -224,26 +224,16 @@ ZStreamOptions* ZVyxExporter::CreateStreamOptions()
 bool ZVyxExporter::ChooseFormatByName()
 {
     const ZString extension = ExtractFileExtension(mFileName.Buffer());
-    ZString known;
     for (int row = 0; const ZVyxFormatDescriptor* format = GetWriterFormat(row); ++row)
-    {
         if (!extension.IsEmpty() && extension.CompareNoCase(format->mExtension) == 0)
         {
             mFormat = row;
             return true;
         }
-        // Each extension once, in the order of the rows.
-        bool listed = false;
-        for (int earlier = 0; earlier < row && !listed; ++earlier)
-            listed = std::strcmp(GetWriterFormat(earlier)->mExtension, format->mExtension) == 0;
-        if (listed) continue;
-        if (!known.IsEmpty()) known += ", ";
-        known += format->mExtension;
-    }
     ZString text("No file format writes \"");
     text += mFileName;
     text += "\": choose one with SetFileFormat, or name the file with an extension the formats take (";
-    text += known;
+    text += ExtensionList(&GetWriterFormat);
     text += ")";
     mStatus.SetErrorCodeWithText(eFileNotCreated, text.Buffer());
     return false;

@@ -104,6 +104,9 @@ public:
     static void DestroyStreamOptions(ZStreamOptions* options);
 
 protected:
+    // The extensions of a table's rows, each once in the order of the rows ("vyx, dxf, ...").
+    static ZString ExtensionList(const ZVyxFormatDescriptor* (*row)(int));
+
     ZErrorStatus mStatus;
     ZString mFileName;
     ZVyxSdkManager* mManager;

@@ -1,9 +1,11 @@
 // ZVyxIO, the base of the two front ends.
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/object/ZStream.h"
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -34,6 +36,21 @@ void ZVyxIO::ReportProgress(int step, const char* text, const char* detail, floa
     }
     mCurrentOptions->mCallback1(intptr_t(step), reinterpret_cast<intptr_t>(joined.Buffer()),
                                 intptr_t(std::bit_cast<uint32_t>(value)), 0, 0, 0);
+}
+
+ZString ZVyxIO::ExtensionList(const ZVyxFormatDescriptor* (*row)(int))
+{
+    ZString list;
+    for (int i = 0; const ZVyxFormatDescriptor* format = row(i); ++i)
+    {
+        bool listed = false;
+        for (int earlier = 0; earlier < i && !listed; ++earlier)
+            listed = std::strcmp(row(earlier)->mExtension, format->mExtension) == 0;
+        if (listed) continue;
+        if (!list.IsEmpty()) list += ", ";
+        list += format->mExtension;
+    }
+    return list;
 }
 
 void ZVyxIO::ForwardProgress(void* frontEnd, int step, const char* text, const char* detail, float value)

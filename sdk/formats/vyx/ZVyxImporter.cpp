@@ -325,12 +325,7 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
         ZString text("No file format reads \"");
         text += fileName;
         text += "\": its extension is none of those the formats take (";
-        for (int i = 0; const ZVyxFormatDescriptor* each = GetReaderFormat(i); ++i)
-            if (RowOfExtension(ZString(each->mExtension)) == i)
-            {
-                if (i > 0) text += ", ";
-                text += each->mExtension;
-            }
+        text += ExtensionList(&GetReaderFormat);
         text += ")";
         mStatus.SetErrorCodeWithText(eFileNotOpened, text.Buffer());
         return false;

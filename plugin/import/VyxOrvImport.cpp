@@ -507,7 +507,6 @@ bool VyxOrvImport::ImportScene()
 
     // Host nodes by name; duplicates are counted, not compared pairwise.
     mHostNodes.clear();
-    mCreatedNodes.clear();
     mSharedMeshes.clear();
     mCreatedBones.clear();
     mImportRoot = nullptr;
@@ -684,7 +683,6 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
         host->SetObjectRef(std::move(object));
     AssignMaterials(node, host, materials);
     CreateMorpher(node, host);
-    mCreatedNodes.emplace(Lower(NameOf(node).c_str()), host);
     mImpInterface->AddNodeToScene(imp);
     return host;
 }
@@ -698,7 +696,6 @@ INode* VyxOrvImport::CreateImportRoot()
     dummy->color = Point3(1.0f, 0.0f, 0.0f);
     root->SetObjectRef(std::move(dummy));
     mImpInterface->AddNodeToScene(imp);
-    mCreatedNodes.emplace(Lower(GetRootName().Buffer()), root);
     orvhost::Control* c = root->GetTMController();
     c->position = Point3();
     c->rotation = orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0));

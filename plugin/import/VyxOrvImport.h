@@ -140,9 +140,8 @@ private:
     bool mSuppressPrompts = false;
     VyxOrvVyxSdkManager mManager{1};
     ZVyxScene* mScene = nullptr;
-    // Host nodes by lower-case name (the first of equal names), and the nodes made here.
+    // Host nodes by lower-case name (the first of equal names).
     std::unordered_map<std::string, orvhost::INode*> mHostNodes;
-    std::unordered_map<std::string, orvhost::INode*> mCreatedNodes;
     // The host object made for a mesh that several nodes show, with the materials its faces
     // take: their host nodes show it together, as instances.
     struct SharedHostMesh

@@ -2,6 +2,8 @@
 
 #include "sdk/scene/ZVyxNode.h"
 
+#include <cstring>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
@@ -29,7 +31,7 @@ bool ZVyxPluginBase::IsOtherRootNode(ZVyxNode*)
 bool ZVyxPluginBase::IsRootNode(ZVyxNode* node)
 {
     if (!node) return false;
-    if (ZString(node->GetName()).Find(mRootName.Buffer()) >= 0) return true;
+    if (std::strstr(node->GetName(), mRootName.Buffer())) return true;
     return IsOtherRootNode(node);
 }
 

@@ -110,6 +110,8 @@ ZVyxNode::~ZVyxNode()
     ZStringArrayDeleteAll(mChildNames);
     delete mTransform;
     mTransform = nullptr;
+    delete mPendingLimits;
+    mPendingLimits = nullptr;
 }
 
 void ZVyxNode::PrepareForDestroy()

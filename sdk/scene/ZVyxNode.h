@@ -375,6 +375,9 @@ private:
     // The properties' limits were taken while the transform was not made, and were those of
     // reset properties (no bound on, every value zero): the transform takes them when made.
     mutable bool mResetLimitsPending = false;
+    // Other limits taken while the transform was not made, for the transform to take when made
+    // (after the reset limits above, if those were taken first).
+    mutable ZVyxPendingLimits* mPendingLimits = nullptr;
     // The parent as the properties' connections last gave it (evaluations ask for it often).
     mutable ZVyxNode* mParent = nullptr;
     mutable bool mParentKnown = false;

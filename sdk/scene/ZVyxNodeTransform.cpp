@@ -50,7 +50,11 @@ ZVyxPivotSet* ZVyxNode::PivotSetOf(int set)
 
 const ZVyxPivotSet* ZVyxNode::PivotSetOf(int set) const
 {
-    return Transform() && (set == 0 || set == 1) ? &Transform()->mPivotSets[set] : nullptr;
+    if (set != 0 && set != 1) return nullptr;
+    // A node without a transform holds a fresh one's sets: reading them makes none (an import
+    // reads every node's, and few nodes are ever evaluated).
+    static const ZVyxPivotSet kFresh;
+    return mTransform ? &mTransform->mPivotSets[set] : &kFresh;
 }
 
 namespace

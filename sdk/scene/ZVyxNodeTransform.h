@@ -131,6 +131,13 @@ struct ZVyxTransformSnapshots : public ZHookAllocated
     ZVyxTransformSnapshot mGlobal;
 };
 
+// Limits a node took from its properties before anything made its transform: the transform
+// takes them when made, as it would have then (most nodes of a read file are never evaluated).
+struct ZVyxPendingLimits : public ZHookAllocated
+{
+    ZVyxLimitRecord mRecords[3];
+};
+
 class ZVyxNode;
 
 // Serves the look-at baking of the curve library with the node's transforms and curves.

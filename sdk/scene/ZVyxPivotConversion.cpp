@@ -33,6 +33,22 @@ bool NearVector(const ZgeTVector& a, const ZgeTVector& b)
     return Near(a, b[0], b[1], b[2]);
 }
 
+// Takes the limits into the records, unless every record already holds them (within 1e-6).
+void TakeLimits(ZVyxLimitRecord* records, const uint32_t* flags, const ZgeTVector* minimum, const ZgeTVector* maximum)
+{
+    bool same = true;
+    for (int c = 0; c < 3 && same; ++c)
+        same = records[c].mFlags == flags[c] && NearVector(records[c].mMinimum, minimum[c]) &&
+               NearVector(records[c].mMaximum, maximum[c]);
+    if (same) return;
+    for (int c = 0; c < 3; ++c)
+    {
+        records[c].mFlags = flags[c];
+        records[c].SetMinimum(minimum[c]);
+        records[c].SetMaximum(maximum[c]);
+    }
+}
+
 ZgeTVector Minus(const ZgeTVector& a, const ZgeTVector& b)
 {
     return ZgeTVector(a[0] - b[0], a[1] - b[1], a[2] - b[2], 1.0);
@@ -149,13 +165,30 @@ void ComposeSnapshot(ZVyxTransformSnapshot& snapshot)
 void ZVyxNode::MakeTransform() const
 {
     mTransform = new ZVyxNodeTransform(const_cast<ZVyxNode*>(this));
-    if (!mTransform || !mResetLimitsPending) return;
-    mResetLimitsPending = false;
-    // A fresh state bounds scaling by one; reset properties hold zero there as everywhere.
-    for (ZVyxLimitRecord& record : mTransform->mState.mLimits)
+    if (!mTransform) return;
+    if (mResetLimitsPending)
     {
-        record.SetMinimum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
-        record.SetMaximum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+        mResetLimitsPending = false;
+        // A fresh state bounds scaling by one; reset properties hold zero there as everywhere.
+        for (ZVyxLimitRecord& record : mTransform->mState.mLimits)
+        {
+            record.SetMinimum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+            record.SetMaximum(ZgeTVector(0.0, 0.0, 0.0, 1.0));
+        }
+    }
+    if (ZVyxPendingLimits* pending = mPendingLimits)
+    {
+        mPendingLimits = nullptr;
+        uint32_t flags[3];
+        ZgeTVector minimum[3], maximum[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            flags[c] = pending->mRecords[c].mFlags;
+            minimum[c] = pending->mRecords[c].mMinimum;
+            maximum[c] = pending->mRecords[c].mMaximum;
+        }
+        delete pending;
+        TakeLimits(mTransform->mState.mLimits, flags, minimum, maximum);
     }
 }
 
@@ -220,24 +253,41 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
     if (reset)
     {
         mResetLimitsPending = true;
+        delete mPendingLimits;
+        mPendingLimits = nullptr;
         return;
     }
-    if (!Transform()) return;
-    bool same = true;
-    for (int c = 0; c < 3 && same; ++c)
+    uint32_t flags[3];
+    ZgeTVector minimum[3], maximum[3];
+    for (int c = 0; c < 3; ++c)
     {
-        const ZVyxLimitRecord& record = Transform()->mState.mLimits[c];
-        same = record.mFlags == flagsOf(wanted[c]) && NearVector(record.mMinimum, wanted[c].minimum) &&
-               NearVector(record.mMaximum, wanted[c].maximum);
+        flags[c] = flagsOf(wanted[c]);
+        minimum[c] = wanted[c].minimum;
+        maximum[c] = wanted[c].maximum;
     }
-    if (!same)
-        for (int c = 0; c < 3; ++c)
+    // Nothing else needs the transform yet: the limits wait for it in a few hundred bytes rather
+    // than the transform's few thousand.
+    if (!changed && !mTransform)
+    {
+        // Limits already waiting are taken over as a made transform's would be.
+        if (mPendingLimits)
         {
-            ZVyxLimitRecord& record = Transform()->mState.mLimits[c];
-            record.mFlags = flagsOf(wanted[c]);
-            record.SetMinimum(wanted[c].minimum);
-            record.SetMaximum(wanted[c].maximum);
+            TakeLimits(mPendingLimits->mRecords, flags, minimum, maximum);
+            return;
         }
+        if ((mPendingLimits = new ZVyxPendingLimits) != nullptr)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                mPendingLimits->mRecords[c].mFlags = flags[c];
+                mPendingLimits->mRecords[c].SetMinimum(minimum[c]);
+                mPendingLimits->mRecords[c].SetMaximum(maximum[c]);
+            }
+            return;
+        }
+    }
+    if (!Transform()) return;
+    TakeLimits(Transform()->mState.mLimits, flags, minimum, maximum);
 
     if (quaternion)
         for (int i = 0; i < GetTakeNodeCount(); ++i)

@@ -244,6 +244,57 @@ TEST_F(PivotConversionTest, PropertiesAndPivotSetInStep)
     EXPECT_EQ(p->GetRotationOrder(), eEULER_YXZ);
 }
 
+// Limits taken while nothing had made the node's transform are the ones it gets when something
+// does, whatever the properties hold by then; taken again, the last ones count.
+TEST_F(PivotConversionTest, LimitsTakenBeforeTheTransformIsMadeAreKept)
+{
+    ZVyxNode* node = mManager->CreateNode("limited");
+    ZVyxNodeProperties* p = node->GetProperties();
+    p->SetScalingMin(ZgeTVector(1, 1, 1, 1));
+    p->SetTranslationActive(true);
+    p->SetTranslationMaxY(true);
+    p->SetTranslationMax(ZgeTVector(0, 4, 0, 1));
+    node->UpdatePivotsAndLimitsFromProperties();
+    p->SetTranslationMax(ZgeTVector(0, 9, 0, 1));
+    p->SetScalingMin(ZgeTVector(2, 2, 2, 1));
+    node->SetDefaultLclTranslation(ZgeTVector(0, 7, 0, 1));
+    // Pivot sets read before: a fresh transform's.
+    EXPECT_EQ(node->GetGeometricScaling(0)[2], 1);
+    EXPECT_EQ(node->GetRotationPivot(1)[0], 0);
+    int state = -1, order = -1;
+    node->GetPivotState(0, state);
+    node->GetRotationOrder(1, order);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(order, eEULER_XYZ);
+    ZVyxNodeLimitSet& limits = node->GetLimits();
+    EXPECT_TRUE(limits.GetTranslationActive());
+    EXPECT_EQ(limits.mTranslationLimits.GetLimitMaximum()[1], 4);
+    EXPECT_EQ(limits.mScalingLimits.GetLimitMinimum()[0], 1);
+    EXPECT_EQ(node->EvaluateLocalTranslation(ZTime(0), true)[1], 4);
+
+    ZVyxNode* again = mManager->CreateNode("again");
+    ZVyxNodeProperties* q = again->GetProperties();
+    q->SetRotationActive(true);
+    q->SetRotationMaxZ(true);
+    q->SetRotationMax(ZgeTVector(0, 0, 30, 1));
+    again->UpdatePivotsAndLimitsFromProperties();
+    q->SetRotationMax(ZgeTVector(0, 0, 50, 1));
+    again->UpdatePivotsAndLimitsFromProperties();
+    EXPECT_EQ(again->GetLimits().mRotationLimits.GetLimitMaximum()[2], 50);
+
+    // Limits, then reset properties: the reset limits, as for a node that only took those.
+    ZVyxNode* reset = mManager->CreateNode("reset");
+    ZVyxNodeProperties* r = reset->GetProperties();
+    r->SetScalingActive(true);
+    r->SetScalingMax(ZgeTVector(3, 3, 3, 1));
+    reset->UpdatePivotsAndLimitsFromProperties();
+    r->SetScalingActive(false);
+    r->SetScalingMax(ZgeTVector(0, 0, 0, 1));
+    reset->UpdatePivotsAndLimitsFromProperties();
+    EXPECT_FALSE(reset->GetLimits().GetScalingActive());
+    EXPECT_EQ(reset->GetLimits().mScalingLimits.GetLimitMaximum()[1], 0);
+}
+
 TEST_F(PivotConversionTest, SnapshotsFollowTheGlobalEvaluation)
 {
     ZVyxNode* nodes[3];

@@ -504,6 +504,20 @@ private:
     bool mAbsoluteValid = false;
 };
 
+// The three Bezier float controllers an XYZ controller starts with, in one allocation: each is
+// handed out on its own and the three live while any of them does (an import makes three XYZ
+// controllers a node).
+struct FloatTrio
+{
+    static constexpr Class_ID kFloatId{0x2007, 0};
+    explicit FloatTrio(const KeyLayout& layout)
+        : x(CTRL_FLOAT_CLASS_ID, kFloatId, layout), y(CTRL_FLOAT_CLASS_ID, kFloatId, layout),
+          z(CTRL_FLOAT_CLASS_ID, kFloatId, layout)
+    {
+    }
+    KeyframeControl x, y, z;
+};
+
 // Position, Euler rotation and scale controllers built from three float controllers.
 class XYZControl : public AnimControl
 {
@@ -511,10 +525,12 @@ public:
     XYZControl(SClass_ID super, Class_ID id) : AnimControl(super, id)
     {
         const float initial = super == CTRL_SCALE_CLASS_ID ? 1.0f : 0.0f;
+        auto trio = std::make_shared<FloatTrio>(*KeyLayoutOf(FloatTrio::kFloatId.a));
+        KeyframeControl* made[3] = {&trio->x, &trio->y, &trio->z};
         // The initial values are constants, whatever the animate mode.
-        for (auto& s : mSubs) {
-            s = CreateControl(CTRL_FLOAT_CLASS_ID, Class_ID{0x2007, 0});
-            static_cast<LeafControl*>(s.get())->SetConstant(ControlValueOf(initial));
+        for (int i = 0; i < 3; ++i) {
+            made[i]->SetConstant(ControlValueOf(initial));
+            mSubs[i] = std::shared_ptr<AnimControl>(trio, made[i]);
         }
     }
     AnimControl* GetSubController(int i) const override { return i >= 0 && i < 3 ? mSubs[i].get() : nullptr; }

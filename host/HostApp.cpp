@@ -3,6 +3,7 @@
 #include "host/HostWalkon.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace orvhost
 {
@@ -89,13 +90,24 @@ std::unique_ptr<INode> INode::TakeChild(int i)
 Matrix3 INode::GetNodeTM(TimeValue t) const
 {
     // From the top down, each local transform before its parent's world one: the products are
-    // the same as the nested ones, without a stack frame per level.
-    std::vector<const INode*> chain;
+    // the same as the nested ones, without a stack frame per level. The chain of a usual depth
+    // stays on the stack: an import asks for a world per node made.
+    size_t depth = 0;
     for (const INode* n = this; n; n = n->mParent)
-        chain.push_back(n);
+        ++depth;
+    const INode* onStack[64];
+    std::vector<const INode*> onHeap;
+    const INode** chain = onStack;
+    if (depth > std::size(onStack)) {
+        onHeap.resize(depth);
+        chain = onHeap.data();
+    }
+    size_t at = 0;
+    for (const INode* n = this; n; n = n->mParent)
+        chain[at++] = n;
     auto local = [t](const INode* n) { return n->mTm ? n->mTm->GetValue(t) : Matrix3(); };
-    Matrix3 world = local(chain.back());
-    for (size_t i = chain.size() - 1; i-- > 0;)
+    Matrix3 world = local(chain[depth - 1]);
+    for (size_t i = depth - 1; i-- > 0;)
         world = local(chain[i]) * world;
     return world;
 }

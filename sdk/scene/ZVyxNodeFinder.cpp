@@ -154,16 +154,30 @@ int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*
     return total;
 }
 
+namespace
+{
+constexpr std::string_view kModelPrefix = "Model::";
+}
+
 ZVyxNodeNameIndex::ZVyxNodeNameIndex(ZVyxNode* root)
 {
+    size_t count = 0;
+    ForEachNodeBelow(root, [&count](ZVyxNode*) { ++count; });
+    mNodes.reserve(count);
     // emplace keeps the first node of a name, the one FindChild meets first.
-    ForEachNodeBelow(root, [this](ZVyxNode* node) { mNodes.emplace(HookText(node->GetName()), node); });
+    ForEachNodeBelow(root, [this](ZVyxNode* node) {
+        const std::string_view name(node->GetName());
+        if (name.substr(0, kModelPrefix.size()) == kModelPrefix) mNodes.emplace(name.substr(kModelPrefix.size()), node);
+    });
 }
 
 ZVyxNode* ZVyxNodeNameIndex::Find(const char* name) const
 {
-    const ZString sought = MakePrefixedName("Model::", name);
-    const auto found = mNodes.find(HookText(sought.Buffer()));
+    // The name FindChild seeks is "Model::" and what follows the first "::" ("Name" for nothing).
+    const char* rest = name ? name : "";
+    if (const char* at = std::strstr(rest, "::")) rest = at + 2;
+    if (!*rest) rest = "Name";
+    const auto found = mNodes.find(std::string_view(rest));
     return found == mNodes.end() ? nullptr : found->second;
 }
 

@@ -47,13 +47,10 @@ public:
     ZVyxNode* Find(const char* name) const;
 
 private:
-    using HookText = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
-    struct TextHash
-    {
-        size_t operator()(const HookText& text) const { return std::hash<std::string_view>()(text); }
-    };
-    using Entry = std::pair<const HookText, ZVyxNode*>;
-    std::unordered_map<HookText, ZVyxNode*, TextHash, std::equal_to<HookText>,
+    // Keyed by what follows "Model::" in each node's own name, not a copy of it (a name without
+    // that prefix is never sought): no text is made per node or per lookup.
+    using Entry = std::pair<const std::string_view, ZVyxNode*>;
+    std::unordered_map<std::string_view, ZVyxNode*, std::hash<std::string_view>, std::equal_to<std::string_view>,
                        vyxplugins_200602_ZBaselib::ZHookAllocator<Entry>>
         mNodes;
 };

@@ -8,6 +8,7 @@
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNodeTransformMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vyxplugins_200602
@@ -33,19 +34,19 @@ bool NearVector(const ZgeTVector& a, const ZgeTVector& b)
     return Near(a, b[0], b[1], b[2]);
 }
 
-// Takes the limits into the records, unless every record already holds them (within 1e-6).
-void TakeLimits(ZVyxLimitRecord* records, const uint32_t* flags, const ZgeTVector* minimum, const ZgeTVector* maximum)
+// Takes the three limits into the records, unless every record already holds them (within 1e-6).
+void TakeLimits(ZVyxLimitRecord* records, const ZVyxLimitRecord* taken)
 {
     bool same = true;
     for (int c = 0; c < 3 && same; ++c)
-        same = records[c].mFlags == flags[c] && NearVector(records[c].mMinimum, minimum[c]) &&
-               NearVector(records[c].mMaximum, maximum[c]);
+        same = records[c].mFlags == taken[c].mFlags && NearVector(records[c].mMinimum, taken[c].mMinimum) &&
+               NearVector(records[c].mMaximum, taken[c].mMaximum);
     if (same) return;
     for (int c = 0; c < 3; ++c)
     {
-        records[c].mFlags = flags[c];
-        records[c].SetMinimum(minimum[c]);
-        records[c].SetMaximum(maximum[c]);
+        records[c].mFlags = taken[c].mFlags;
+        records[c].SetMinimum(taken[c].mMinimum);
+        records[c].SetMaximum(taken[c].mMaximum);
     }
 }
 
@@ -179,16 +180,8 @@ void ZVyxNode::MakeTransform() const
     if (ZVyxPendingLimits* pending = mPendingLimits)
     {
         mPendingLimits = nullptr;
-        uint32_t flags[3];
-        ZgeTVector minimum[3], maximum[3];
-        for (int c = 0; c < 3; ++c)
-        {
-            flags[c] = pending->mRecords[c].mFlags;
-            minimum[c] = pending->mRecords[c].mMinimum;
-            maximum[c] = pending->mRecords[c].mMaximum;
-        }
+        TakeLimits(mTransform->mState.mLimits, pending->mRecords);
         delete pending;
-        TakeLimits(mTransform->mState.mLimits, flags, minimum, maximum);
     }
 }
 
@@ -257,13 +250,12 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
         mPendingLimits = nullptr;
         return;
     }
-    uint32_t flags[3];
-    ZgeTVector minimum[3], maximum[3];
+    ZVyxLimitRecord taken[3];
     for (int c = 0; c < 3; ++c)
     {
-        flags[c] = flagsOf(wanted[c]);
-        minimum[c] = wanted[c].minimum;
-        maximum[c] = wanted[c].maximum;
+        taken[c].mFlags = flagsOf(wanted[c]);
+        taken[c].SetMinimum(wanted[c].minimum);
+        taken[c].SetMaximum(wanted[c].maximum);
     }
     // Nothing else needs the transform yet: the limits wait for it in a few hundred bytes rather
     // than the transform's few thousand.
@@ -272,22 +264,17 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
         // Limits already waiting are taken over as a made transform's would be.
         if (mPendingLimits)
         {
-            TakeLimits(mPendingLimits->mRecords, flags, minimum, maximum);
+            TakeLimits(mPendingLimits->mRecords, taken);
             return;
         }
         if ((mPendingLimits = new ZVyxPendingLimits) != nullptr)
         {
-            for (int c = 0; c < 3; ++c)
-            {
-                mPendingLimits->mRecords[c].mFlags = flags[c];
-                mPendingLimits->mRecords[c].SetMinimum(minimum[c]);
-                mPendingLimits->mRecords[c].SetMaximum(maximum[c]);
-            }
+            std::copy(taken, taken + 3, mPendingLimits->mRecords);
             return;
         }
     }
     if (!Transform()) return;
-    TakeLimits(Transform()->mState.mLimits, flags, minimum, maximum);
+    TakeLimits(Transform()->mState.mLimits, taken);
 
     if (quaternion)
         for (int i = 0; i < GetTakeNodeCount(); ++i)

@@ -22,14 +22,19 @@ namespace
 {
 using namespace vyxplugins_200602;
 
+// A file of this process in $TMPDIR (or /tmp), named by the stem.
+std::string TempPath(const char* stem)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/" + stem + std::to_string(getpid()) + ".vyx";
+}
+
 // A scene of one node "Cube" exported as a binary VYX file and imported into a second scene.
 bool SceneComesBack()
 {
     RegisterStandardFormats();
     RegisterMotionFormats();
-    const char* folder = std::getenv("TMPDIR");
-    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/vyx_consumer_" +
-                             std::to_string(getpid()) + ".vyx";
+    const std::string path = TempPath("vyx_consumer_");
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     scene->GetRootNode()->AddChild(manager->CreateNode("Cube"));
@@ -55,9 +60,7 @@ bool SceneComesBack()
 // a name of its own, and the exporter says under which.
 bool NodesOfOneNameComeBack()
 {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/vyx_consumer_dup_" +
-                             std::to_string(getpid()) + ".vyx";
+    const std::string path = TempPath("vyx_consumer_dup_");
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     scene->GetRootNode()->AddChild(manager->CreateNode("Dup"));

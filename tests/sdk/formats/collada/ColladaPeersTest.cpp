@@ -76,14 +76,7 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     ZVyxNode* top = AddNode("Top");
     top->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
     ZVyxNode* arm = AddNode("Arm", top);
-    ZVyxMesh* hand = mManager->CreateMesh();
-    hand->InitControlPoints(3);
-    hand->GetControlPoints()[0] = ZgeTVector(0.5, -2.25, 7, 0);
-    hand->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
-    hand->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
-    hand->BeginPolygon();
-    for (int v = 0; v < 3; ++v) hand->AddPolygon(v);
-    hand->EndPolygon();
+    ZVyxMesh* hand = MakeMesh({ZgeTVector(0.5, -2.25, 7, 0), ZgeTVector(1, 0, 0, 0), ZgeTVector(0, 1, 0, 0)}, {{0, 1, 2}});
     AddNode("Hand", arm)->SetNodeAttribute(hand);
     ASSERT_TRUE(mScene->CreateTake("Take 001") && mScene->SetCurrentTake("Take 001"));
     vyxtest::AddKey(arm->GetCurrentTakeNode()->GetLclTranslationX(), 0.0, 0.0f);
@@ -123,13 +116,7 @@ TEST_F(ColladaPeers, WrittenFilesReadByOtherTools)
     wide->SetDefaultLclScaling(ZgeTVector(2, 1, 1));
     ZVyxNode* turned = AddNode("Turned", wide);
     turned->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
-    ZVyxMesh* corner = mManager->CreateMesh();
-    corner->InitControlPoints(3);
-    corner->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
-    corner->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
-    corner->BeginPolygon();
-    for (int v = 0; v < 3; ++v) corner->AddPolygon(v);
-    corner->EndPolygon();
+    ZVyxMesh* corner = MakeUnitTriangle();
     turned->SetNodeAttribute(corner);
     // Below it, a node placed by plain elements: the file carries the turned node's world on.
     ZVyxNode* below = AddNode("Below", turned);

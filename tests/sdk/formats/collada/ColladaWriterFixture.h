@@ -59,9 +59,9 @@ protected:
         return node;
     }
 
-    // A mesh of the points and polygons on a new node.
-    vyxplugins_200602::ZVyxMesh* AddMesh(const char* name, const std::vector<vyxplugins_200602_ZBaselib::ZgeTVector>& points,
-                                         const std::vector<std::vector<int>>& polygons)
+    // A mesh of the points and polygons, on no node.
+    vyxplugins_200602::ZVyxMesh* MakeMesh(const std::vector<vyxplugins_200602_ZBaselib::ZgeTVector>& points,
+                                          const std::vector<std::vector<int>>& polygons)
     {
         vyxplugins_200602::ZVyxMesh* mesh = mManager->CreateMesh();
         mesh->InitControlPoints(static_cast<int>(points.size()));
@@ -72,6 +72,19 @@ protected:
             for (int v : polygon) mesh->AddPolygon(v);
             mesh->EndPolygon();
         }
+        return mesh;
+    }
+    // The triangle (0,0,0) (1,0,0) (0,1,0), on no node.
+    vyxplugins_200602::ZVyxMesh* MakeUnitTriangle()
+    {
+        using vyxplugins_200602_ZBaselib::ZgeTVector;
+        return MakeMesh({ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 0, 0, 0), ZgeTVector(0, 1, 0, 0)}, {{0, 1, 2}});
+    }
+    // A mesh of the points and polygons on a new node.
+    vyxplugins_200602::ZVyxMesh* AddMesh(const char* name, const std::vector<vyxplugins_200602_ZBaselib::ZgeTVector>& points,
+                                         const std::vector<std::vector<int>>& polygons)
+    {
+        vyxplugins_200602::ZVyxMesh* mesh = MakeMesh(points, polygons);
         AddNode(name)->SetNodeAttribute(mesh);
         return mesh;
     }

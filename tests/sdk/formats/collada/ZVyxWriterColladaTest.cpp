@@ -98,19 +98,6 @@ TEST_F(ColladaFrame, TransformElementsInTheirOrder)
     }
 }
 
-// A mesh of one triangle (0,0,0) (1,0,0) (0,1,0).
-ZVyxMesh* UnitTriangle(ZVyxSdkManager* manager)
-{
-    ZVyxMesh* mesh = manager->CreateMesh();
-    mesh->InitControlPoints(3);
-    mesh->GetControlPoints()[1] = ZgeTVector(1, 0, 0, 0);
-    mesh->GetControlPoints()[2] = ZgeTVector(0, 1, 0, 0);
-    mesh->BeginPolygon();
-    for (int v = 0; v < 3; ++v) mesh->AddPolygon(v);
-    mesh->EndPolygon();
-    return mesh;
-}
-
 // The world points of the node's mesh.
 std::vector<ZgeTVector> WorldPoints(ZVyxNode* node)
 {
@@ -142,7 +129,7 @@ TEST_F(ColladaFrame, NodesStandWhereTheSceneHasThemWhateverTheirInheritance)
         ZVyxNode* child = AddNode(c.child, parent);
         child->SetDefaultLclRotation(ZgeTVector(0, 0, 30));
         child->SetTransformInheritType(c.inherit);
-        child->SetNodeAttribute(UnitTriangle(mManager));
+        child->SetNodeAttribute(MakeUnitTriangle());
         meshes.push_back(c.child);
     }
     // A camera that leaves out its parent's own (uniform) scaling: its matrix holds the turn to
@@ -187,7 +174,7 @@ TEST_F(ColladaFrame, AKeyedNodeThatNoElementsCanPlaceKeepsItsChannelsAndSaysSo)
     // Below it, a node the file places from where the keyed node stands in the file.
     ZVyxNode* tip = AddNode("Tip", child);
     tip->SetDefaultLclTranslation(ZgeTVector(1, 0, 0));
-    tip->SetNodeAttribute(UnitTriangle(mManager));
+    tip->SetNodeAttribute(MakeUnitTriangle());
     ASSERT_TRUE(WriteScene());
     EXPECT_EQ(Count("//c:node[@id='Keyed']/c:matrix"), 0u);
     EXPECT_EQ(Text("//c:node[@id='Keyed']/c:rotate/@sid"), "rotateZ");

@@ -40,6 +40,22 @@ protected:
         const bool wrote = writer.Write(mScene, options.get());
         return writer.FileClose() && wrote;
     }
+    // Reads path with the reader's own options (left in options) into a new scene; null, with the
+    // failure noted, when the file is not opened or not read.
+    ZVyxScene* ReadBack(ZVyxReader& reader, const std::string& path, Options& options)
+    {
+        ZVyxScene* back = mManager->CreateScene();
+        if (!reader.FileOpen(path.c_str()))
+        {
+            ADD_FAILURE() << "not opened: " << path;
+            return nullptr;
+        }
+        options = Options(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+        const bool read = options && reader.Read(back, options.get());
+        if (!read) ADD_FAILURE() << reader.GetStatusText();
+        reader.FileClose();
+        return read ? back : nullptr;
+    }
 };
 
 struct EdgeWriterRow
@@ -212,11 +228,9 @@ TEST_F(MotionWritersEdge, CamerasAndLightsAreWrittenInTheirOwnFrame)
         std::unique_ptr<ZVyxWriter> writer(row.writer(mManager));
         ASSERT_TRUE(WriteEdgeFile(*writer, path, true)) << writer->GetStatusText();
         std::unique_ptr<ZVyxReader> reader(row.reader(mManager));
-        ZVyxScene* back = mManager->CreateScene();
-        ASSERT_TRUE(reader->FileOpen(path.c_str()));
-        Options options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
-        ASSERT_TRUE(options && reader->Read(back, options.get())) << reader->GetStatusText();
-        reader->FileClose();
+        Options options;
+        ZVyxScene* back = ReadBack(*reader, path, options);
+        ASSERT_NE(back, nullptr);
         for (int i = 0; i < 2; ++i)
         {
             ZVyxNode* read = back->GetRootNode()->FindChild(placed[i].name, true);
@@ -293,11 +307,9 @@ TEST_F(MotionWritersEdge, FramesOfAnOddRateAreSampledAtTheirOwnTimes)
             ASSERT_TRUE(writer->FileClose());
         }
         std::unique_ptr<ZVyxReader> reader(row.reader(mManager));
-        ZVyxScene* back = mManager->CreateScene();
-        ASSERT_TRUE(reader->FileOpen(path.c_str()));
-        Options options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
-        ASSERT_TRUE(options && reader->Read(back, options.get())) << reader->GetStatusText();
-        reader->FileClose();
+        Options options;
+        ZVyxScene* back = ReadBack(*reader, path, options);
+        ASSERT_NE(back, nullptr);
         ZVyxNode* read = back->GetRootNode()->FindChild(row.node, true);
         ASSERT_NE(read, nullptr);
         // The reader keys frame k at k of its periods: frames n - 1 and n, before and after the step.
